@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// File and folder routines shared by the camera engine, the views and the programs. None of them raises
+// for a missing file or folder; they answer false, 0 or an empty text.
+
+// Creates every missing folder of the path; false for an empty path or when a creation fails.
+bool CreateDirectoryTree(const QString &path);
+
+bool RemoveFile(const QString &path);
+
+// Size of the file the path names (the first match in name order when the name is a pattern with * or
+// ?); 0 when nothing is found.
+quint64 GetFileSize64(const QString &path);
+
+// Byte count as text with Russian unit words: "512 Байт", "0,5 Кбайт", "1,5 МБайт".
+QString FormatByteSize(qint64 bytes);
+
+// The drive part of a path: "C:" for a drive letter, "\\server\share" for a share, and for a Linux
+// path the mount point of the file system that holds it.
+QString ExtractDrive(const QString &path);
+
+// The file name without folder and extension.
+QString ExtractFileNameNoExt(const QString &path);
+
+// Bytes the caller may write on the file system that holds the path (its nearest existing folder);
+// 0 when it cannot be found.
+quint64 GetDiskFreeSpace64(const QString &path);
+
+// The wanted name when no such file exists; otherwise the first free "<base> (<n>)<ext>", counting on
+// from a number the name already ends with.
+QString MakeUniqueFileName(const QString &wanted);
+
+// Every character that cannot stand in a file name on Windows, and the full stop, replaced by "_".
+QString MakeValidFileName(const QString &text);
+
+// When the file was made, in local time and on the two-second grain of a DOS time; day 0
+// (1899-12-30 00:00) when the file is not found, which makes it older than anything.
+QDateTime GetFileCreationTime(const QString &path);

@@ -1,0 +1,35 @@
+# add_suite_test(NAME <name> SOURCES ... [LIBS ...] [NEEDS_GUI] [NEEDS_X11] [TIMEOUT s] [LABELS ...])
+#
+# One GoogleTest executable registered test by test with CTest. Every test runs with the offscreen Qt
+# platform and a Russian default locale (set by the test main); NEEDS_X11 tests start their own Xvfb
+# (tests/support) and carry the "x11" label so they can be told apart.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(add_suite_test)
+    cmake_parse_arguments(T "NEEDS_GUI;NEEDS_X11" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    add_executable(${T_NAME} ${T_SOURCES})
+    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests-bin")
+    if(T_NEEDS_GUI OR T_NEEDS_X11)
+        target_link_libraries(${T_NAME} PRIVATE suite_test_main_gui)
+    else()
+        target_link_libraries(${T_NAME} PRIVATE suite_test_main_core)
+    endif()
+    target_link_libraries(${T_NAME} PRIVATE suite_options Suite::test_support GTest::gtest GTest::gmock ${T_LIBS})
+    set(labels ${T_LABELS})
+    set(env "QT_QPA_PLATFORM=offscreen" "SUITE_TOOLS_DIR=${SUITE_INSTALL_TREE}")
+    if(T_NEEDS_X11)
+        list(APPEND labels x11)
+        set(env "SUITE_TOOLS_DIR=${SUITE_INSTALL_TREE}")
+    endif()
+    if(SUITE_SANITIZE)
+        list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endif()
+    gtest_discover_tests(${T_NAME}
+        DISCOVERY_MODE PRE_TEST
+        TEST_PREFIX "${T_NAME}."
+        PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+endfunction()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// File-system facts that only the operating system can tell.
+namespace FileSystem {
+
+// The nearest folder at or above the path that exists ("" for a relative or empty path).
+QString NearestExistingFolder(const QString &path);
+
+// Bytes the caller may still write on the file system of the nearest existing folder; 0 when there is
+// none.
+quint64 AvailableBytes(const QString &path);
+
+// The folder where the file system of the nearest existing folder is mounted ("" when there is none).
+QString MountPoint(const QString &path);
+
+// When the file was made: its birth time where the file system records it, else its last modification.
+// An invalid date-time when the file does not exist.
+QDateTime BirthTime(const QString &path);
+
+} // namespace FileSystem

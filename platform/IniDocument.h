@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The text of one INI file in memory, read and written by the rules of the platform's private-profile
+// functions: section and key names compared without regard to case, the first match wins, blanks around
+// names and values trimmed, a new key appended at the end of its section, a new section at the end of
+// the file, and every other line (comments, text before the first section) kept as it stands.
+class IniDocument
+{
+public:
+    // The longest value a read returns, in characters.
+    static constexpr qsizetype kMaxValueLength = 65534;
+
+    // File text in Windows-1251 with CR LF or LF line ends.
+    static IniDocument fromBytes(const QByteArray &cp1251);
+    QByteArray toBytes() const;
+
+    // The stored value, trimmed, or nothing when the key is missing.
+    std::optional<QString> value(const QString &section, const QString &key) const;
+
+    // The value as a raw read returns it: trimmed, one pair of enclosing double quotes removed, at most
+    // kMaxValueLength characters; the default when the key is missing.
+    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+
+    void writeString(const QString &section, const QString &key, const QString &value);
+    bool deleteKey(const QString &section, const QString &key);
+    bool eraseSection(const QString &section);
+
+    bool hasSection(const QString &section) const;
+    QStringList sections() const;
+    QStringList keys(const QString &section) const;
+    // "key=value" for every key of the section, values as stored.
+    QStringList sectionValues(const QString &section) const;
+
+    bool isEmpty() const { return m_sections.empty() && m_preamble.isEmpty(); }
+
+private:
+    struct Line
+    {
+        QString text;      // the line as it stands in the file
+        QString key;       // trimmed key name; empty for comments and lines without "="
+        QString value;     // trimmed value
+    };
+    struct Section
+    {
+        QString name;
+        std::vector<Line> lines;
+    };
+
+    Section *findSection(const QString &name);
+    const Section *findSection(const QString &name) const;
+    static Line parseLine(const QString &text);
+
+    QStringList m_preamble;
+    std::vector<Section> m_sections;
+};

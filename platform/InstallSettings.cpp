@@ -1,0 +1,25 @@
+#include "InstallSettings.h"
+
+#include "ExeDir.h"
+#include "IniFiles.h"
+
+namespace InstallSettings {
+
+QString filePath()
+{
+    return ExePath(QStringLiteral("installation.ini"));
+}
+
+QString value(const QString &section, const QString &key, const QString &defaultValue)
+{
+    IniFile file(filePath());
+    return file.ReadString(section, key, defaultValue);
+}
+
+QString cameraPasswordKey()
+{
+    return value(QStringLiteral("Security"), QStringLiteral("CameraPasswordKey"),
+                 QStringLiteral("5A1C9E07B3D2486F0E9C7A15D3B8264E"));
+}
+
+} // namespace InstallSettings

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Installation-wide values shared by every program of one installation, kept in
+// `<exe dir>/installation.ini` so that no key or password is built into the programs. A missing file or
+// key gives the default that the suite has always used.
+namespace InstallSettings {
+
+QString filePath();
+
+QString value(const QString &section, const QString &key, const QString &defaultValue);
+
+// The key that camera and proxy passwords in camera files are protected with.
+QString cameraPasswordKey();
+
+} // namespace InstallSettings
