@@ -74,7 +74,7 @@ QString dateTimeText(const QDateTime &value, const FormatSettings &settings)
 
 TIniFileEx::TIniFileEx(QString fileName)
     : IniFile(fileName),
-      m_lock(LockNameFor(QDir::isRelativePath(fileName) ? QDir::current().absoluteFilePath(fileName) : fileName)),
+      m_lock(LockNameFor(QDir::cleanPath(QDir::current().absoluteFilePath(fileName)))),
       m_clock(&Clock::system()),
       m_pause(WaitMilliseconds)
 {

@@ -22,7 +22,8 @@ class Clock;
 class TIniFileEx : public IniFile
 {
 public:
-    // The file itself is neither opened nor created here.
+    // The file itself is neither opened nor created here. The lock is named after the absolute, cleaned
+    // path, so a relative name and "." or ".." steps lead to the same lock as the plain path.
     explicit TIniFileEx(QString fileName);
     ~TIniFileEx() override;
 
@@ -65,7 +66,8 @@ public:
     void WriteRect(const QString &section, const QString &key, const EdgeRect &rect);
     EdgeRect ReadRect(const QString &section, const QString &key, const EdgeRect &defaultRect);
 
-    const NamedFileLock &FileLock() const { return m_lock; }
+    // The lock every operation takes; a caller may hold it across several operations.
+    NamedFileLock &FileLock() { return m_lock; }
 
 protected:
     // "dd.mm.yyyy", "hh:nn:ss.zzzz", "." between seconds and milliseconds and in numbers.

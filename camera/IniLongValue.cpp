@@ -126,12 +126,11 @@ QString ReadIniValue(const IniDocument &document, const QString &section, const 
     if (!TryStrToInt(rawRead(document, section, IniHashKey(key), QString()), &storedHash)
         || storedHash != IniValueHash(first))
         return text;
-    // A missing chunk reads as empty text, so chunks beyond the last present one add nothing: stop
-    // there rather than walk a count of two billion.
-    const std::set<int> present = presentLineNumbers(document, section, key);
-    const int last = present.empty() ? 1 : std::min(count, *present.rbegin());
-    for (int i = 2; i <= last; ++i)
-        text += withLineBreaks(rawRead(document, section, IniLineKey(key, i), QString()));
+    // A missing chunk reads as empty text and adds nothing, so only the chunks present are visited, in
+    // order: a damaged count of two billion costs no more than the keys in the file.
+    for (const int number : presentLineNumbers(document, section, key))
+        if (number >= 2 && number <= count)
+            text += withLineBreaks(rawRead(document, section, IniLineKey(key, number), QString()));
     return text;
 }
 
