@@ -1,7 +1,6 @@
 #include "IniFileEx.h"
 
 #include "Clock.h"
-#include "ColorText.h"
 #include "IniLongValue.h"
 #include "SystemError.h"
 #include "utils.h"
@@ -9,6 +8,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <memory>
 
 namespace {
 
