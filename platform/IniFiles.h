@@ -81,6 +81,9 @@ public:
 protected:
     const IniDocument &document();
     void save(const IniDocument &changed);
+    // The next document() reads the file again even if it looks unchanged: a caller that holds a lock
+    // across processes must not trust size and time stamps, which a quick rewrite can leave equal.
+    void discardCachedDocument() { m_haveDocument = false; }
 
 private:
     struct Signature
