@@ -119,17 +119,11 @@ void TIniFileEx::requireKey(const QString &key) const
         throw EIniFileException(QStringLiteral("Не указано название переменной. Имя файла: %1").arg(FileName()));
 }
 
-const IniDocument &TIniFileEx::currentDocument()
-{
-    discardCachedDocument();
-    return document();
-}
-
 void TIniFileEx::saveRetried(const std::function<void(IniDocument &)> &change)
 {
     const qint64 deadline = m_clock->tickMs() + kWriteRetryMs;
     for (;;) {
-        IniDocument changed = currentDocument();
+        IniDocument changed = document();
         change(changed);
         try {
             save(changed);
@@ -149,7 +143,7 @@ QString TIniFileEx::ReadString(const QString &section, const QString &key, const
     requireKey(key);
     return namedErrors("TIniFileEx.ReadString", [&] {
         NamedFileLockGuard locked(m_lock);
-        return ReadIniValue(currentDocument(), section, key, defaultValue);
+        return ReadIniValue(document(), section, key, defaultValue);
     });
 }
 
@@ -223,7 +217,6 @@ QStringList TIniFileEx::ReadSection(const QString &section)
     requireSection(section);
     return namedErrors("TIniFileEx.ReadSection", [&] {
         NamedFileLockGuard locked(m_lock);
-        discardCachedDocument();
         return IniFile::ReadSection(section);
     });
 }
@@ -231,7 +224,6 @@ QStringList TIniFileEx::ReadSection(const QString &section)
 QStringList TIniFileEx::ReadSections()
 {
     NamedFileLockGuard locked(m_lock);
-    discardCachedDocument();
     return IniFile::ReadSections();
 }
 
@@ -240,7 +232,6 @@ QStringList TIniFileEx::ReadSectionValues(const QString &section)
     requireSection(section);
     return namedErrors("TIniFileEx.ReadSectionValues", [&] {
         NamedFileLockGuard locked(m_lock);
-        discardCachedDocument();
         return IniFile::ReadSectionValues(section);
     });
 }
@@ -250,7 +241,6 @@ void TIniFileEx::EraseSection(const QString &section)
     requireSection(section);
     namedErrors("TIniFileEx.EraseSection", [&] {
         NamedFileLockGuard locked(m_lock);
-        discardCachedDocument();
         IniFile::EraseSection(section);
     });
 }
@@ -261,7 +251,7 @@ void TIniFileEx::DeleteKey(const QString &section, const QString &key)
     requireKey(key);
     namedErrors("TIniFileEx.DeleteKey", [&] {
         NamedFileLockGuard locked(m_lock);
-        IniDocument changed = currentDocument();
+        IniDocument changed = document();
         if (RemoveIniValueCompanions(changed, section, key, CompanionRemoval::AlsoKey))
             save(changed);
     });

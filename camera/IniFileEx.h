@@ -76,8 +76,6 @@ protected:
 private:
     void requireSection(const QString &section) const;
     void requireKey(const QString &key) const;
-    // The document as the file holds it now; another process may have replaced it since our last look.
-    const IniDocument &currentDocument();
     void saveRetried(const std::function<void(IniDocument &)> &change);
 
     NamedFileLock m_lock;
