@@ -55,6 +55,9 @@ void guarded(const char *what, Work &&work)
 }
 
 constexpr qint64 readChunkBytes = 64 * 1024;
+// What the socket may hold before the client reads it; beyond that the server waits (TCP flow control)
+// instead of the program's memory growing.
+constexpr qint64 socketReadBufferBytes = 256 * 1024;
 
 } // namespace
 
@@ -136,6 +139,7 @@ void TVKTPBaseClient::openSocket()
         return;
     }
     m_socket = new QTcpSocket(this);
+    m_socket->setReadBufferSize(socketReadBufferBytes);
     const quint64 generation = ++m_generation;
     // Notifications arrive queued, as messages to a window would: the owner's handlers then never run
     // inside the socket's own signal, so they may delete or reconnect the client safely.

@@ -57,6 +57,8 @@ public:
     quint8 AuthMode = 2;
 
     bool Connected() const { return m_connected; }
+    // A connect that completed at once and still awaits its notification. The socket here always
+    // reports its connect through the notification, so this stays false; the tick still honours it.
     bool Connecting() const { return m_connecting; }
     bool LoggedIn() const { return m_loggedIn; }
     const QDateTime &LastActivity() const { return m_lastActivity; }

@@ -238,6 +238,30 @@ TEST_F(VktpClient, MessagesSplitByteByByteOrSharingAWriteAreAllHandled)
                                          "response TPongResponse loggedIn=0", "event TShutdownEvent"}));
 }
 
+TEST_F(VktpClient, LargeBurstOfMessagesIsDeliveredWhole)
+{
+    server.setSendHello(false);
+    int lines = 0;
+    int lastChannel = -1;
+    QObject::connect(client.get(), &TVKTPBaseClient::OnEvent, [&](TVKTPBaseClient *, const TServerEvent &event) {
+        if (const auto *line = AsExactClass<TVKTPTitlesEvent>(event)) {
+            ++lines;
+            lastChannel = line->TitlesChannelID;
+        }
+    });
+    client->Connect();
+    ASSERT_TRUE(waitFor([&] { return client->Connected(); }));
+    QByteArray burst;
+    for (int i = 0; i < 5000; ++i)
+        burst += FakeVktpServer::encode({{"Event", "Titles"}, {"TitlesChannelID", QString::number(i)},
+                                         {"TitlesText", QString(150, QLatin1Char('x'))}});
+    ASSERT_GT(burst.size(), 4 * VktpMessageSplitter::DefaultMaxMessageBytes / 5);
+    server.sendRaw(burst);
+    ASSERT_TRUE(waitFor([&] { return lines == 5000; }));
+    EXPECT_EQ(lastChannel, 4999);
+    EXPECT_TRUE(client->Connected());
+}
+
 TEST_F(VktpClient, TitlesEventsCarryNameAndChannel)
 {
     struct Seen
