@@ -14,9 +14,12 @@ for fuzzer in "$build"/fuzz-bin/fuzz_*; do
     name="$(basename "$fuzzer")"
     corpus="$build/fuzz-corpus/$name"
     mkdir -p "$corpus"
-    seeds="$here/tests/fuzz/seeds/$name"
+    seeds="$here/tests/fuzz/seeds/${name#fuzz_}"
     [ -d "$seeds" ] || seeds=""
-    if ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
+    dict="$here/tests/fuzz/${name#fuzz_}.dict"
+    dict_arg=()
+    [ -f "$dict" ] && dict_arg=("-dict=$dict")
+    if ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -timeout=10 "${dict_arg[@]}" \
         -artifact_prefix="$build/fuzz-artifacts/$name-" "$corpus" $seeds >"$build/fuzz-artifacts/$name.log" 2>&1; then
         echo "fuzz: $name ok ($(grep -o 'Done [0-9]* runs' "$build/fuzz-artifacts/$name.log" || true))"
         passed=$((passed + 1))
