@@ -70,17 +70,34 @@ void TScene::dropInvalidIndexTail()
         m_indexSize = keep;
 }
 
+const QByteArray &TScene::commentSegment(const QDateTime &time)
+{
+    SegmentCache &cache = m_segmentCache;
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    // A whole second may be midnight, whose text leaves the time out: such a frame is never cached.
+    const bool wholeSecond = ms - second * 1000 == 0;
+    if (wholeSecond || second != cache.second || cache.caption != m_caption || cache.orientation != m_orientation
+        || cache.recordTitles != m_recordTitles) {
+        cache.segment = FrameCommentSegment(FrameCommentText({m_recordTitles, m_caption, m_orientation, time}));
+        cache.second = wholeSecond ? std::numeric_limits<qint64>::min() : second;
+        cache.caption = m_caption;
+        cache.orientation = m_orientation;
+        cache.recordTitles = m_recordTitles;
+    }
+    return cache.segment;
+}
+
 bool TScene::WriteFrame(const char *bytes, qint64 count, const QDateTime &time)
 {
     if (!bytes || count < 2)
         return false;
-    const QByteArray segment = FrameCommentSegment(FrameCommentText({m_recordTitles, m_caption, m_orientation, time}));
+    const QByteArray segment = commentSegment(time);
     if (!m_data.IsOpen())
         return false;
     const quint64 offset = m_dataSize;
-    if (!m_data.WriteAt(qint64(offset), bytes, 2)
-        || !m_data.WriteAt(qint64(offset) + 2, segment.constData(), segment.size())
-        || !m_data.WriteAt(qint64(offset) + 2 + segment.size(), bytes + 2, count - 2))
+    // The frame's first two bytes, the comment, the rest of the frame: one gathered write.
+    if (!m_data.WriteAt(qint64(offset), {{bytes, 2}, {segment.constData(), segment.size()}, {bytes + 2, count - 2}}))
         return false;
     m_dataSize += quint64(count + segment.size());
 

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <limits>
+
 // The writer of one open scene: the frames go into the .dat file (each camera JPEG with the comment
 // segment of SceneFrame.h after its first two bytes, nothing between frames) and one 16-byte record per
 // frame into the .idx file: the frame's local time as a day number (IEEE double, little-endian) and the
@@ -53,6 +55,7 @@ public:
 
 private:
     void dropInvalidIndexTail();
+    const QByteArray &commentSegment(const QDateTime &time);
 
     QString m_dataFileName;
     QString m_indexFileName;
@@ -64,4 +67,15 @@ private:
     int m_orientation = 0;
     QString m_caption;
     bool m_recordTitles = true;
+
+    // Frames come many times a second and the comment shows whole seconds: the segment is built once
+    // per second (and whenever what it shows changes) rather than for every frame.
+    struct SegmentCache
+    {
+        qint64 second = std::numeric_limits<qint64>::min();
+        QString caption;
+        int orientation = 0;
+        bool recordTitles = true;
+        QByteArray segment;
+    } m_segmentCache;
 };

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -96,6 +97,55 @@ bool SharedFile::WriteAt(qint64 offset, const char *data, qint64 size)
             return false;
         }
         done += n;
+    }
+    m_lastError = 0;
+    return true;
+}
+
+bool SharedFile::WriteAt(qint64 offset, std::initializer_list<Piece> pieces)
+{
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return false;
+    }
+    constexpr size_t kMaxPieces = 8;
+    if (pieces.size() > kMaxPieces) {
+        for (const Piece &piece : pieces) {
+            if (!WriteAt(offset, piece.data, piece.size))
+                return false;
+            offset += piece.size;
+        }
+        return true;
+    }
+    iovec vector[kMaxPieces];
+    size_t count = 0;
+    for (const Piece &piece : pieces) {
+        if (piece.size > 0)
+            vector[count++] = {const_cast<char *>(piece.data), size_t(piece.size)};
+    }
+    size_t first = 0;
+    while (first < count) {
+        const ssize_t n = ::pwritev(m_fd, vector + first, int(count - first), off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail();
+        }
+        if (n == 0) {
+            m_lastError = ENOSPC;
+            return false;
+        }
+        offset += n;
+        // Step past what went out; a piece written in part continues from where it stopped.
+        size_t left = size_t(n);
+        while (first < count && left >= vector[first].iov_len) {
+            left -= vector[first].iov_len;
+            ++first;
+        }
+        if (first < count) {
+            vector[first].iov_base = static_cast<char *>(vector[first].iov_base) + left;
+            vector[first].iov_len -= left;
+        }
     }
     m_lastError = 0;
     return true;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <initializer_list>
+
 // A file opened for reading and writing, shared with other readers and writers, that marks itself as in
 // use for as long as it is open (a shared advisory lock). On Windows an open file cannot be deleted; here
 // it can, so cleanup code in this or another process asks ConfinedTree::RemoveUnusedFile, which honours
@@ -26,6 +28,13 @@ public:
     qint64 Size() const;
     // Writes all bytes at the offset; false when not every byte reached the file.
     bool WriteAt(qint64 offset, const char *data, qint64 size);
+    struct Piece
+    {
+        const char *data;
+        qint64 size;
+    };
+    // Writes the pieces one after another from the offset, handed to the system together.
+    bool WriteAt(qint64 offset, std::initializer_list<Piece> pieces);
     // Bytes read at the offset (fewer at the end of the file); -1 on failure.
     qint64 ReadAt(qint64 offset, char *data, qint64 size) const;
     bool Truncate(qint64 size);

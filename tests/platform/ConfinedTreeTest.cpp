@@ -125,6 +125,11 @@ TEST(SharedFile, WritesReadsAndKeepsContent)
         EXPECT_TRUE(file.WriteAt(0, "hello", 5));
         EXPECT_TRUE(file.WriteAt(7, "!", 1));
         EXPECT_EQ(file.Size(), 8);
+        EXPECT_TRUE(file.WriteAt(8, {{"ab", 2}, {"", 0}, {"cdef", 4}}));
+        char pieces[6] = {};
+        EXPECT_EQ(file.ReadAt(8, pieces, 6), 6);
+        EXPECT_EQ(QByteArray(pieces, 6), QByteArray("abcdef"));
+        EXPECT_TRUE(file.Truncate(8));
     }
     SharedFile file;
     ASSERT_TRUE(file.Open(path));
