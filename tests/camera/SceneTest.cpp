@@ -139,6 +139,47 @@ TEST_F(SceneTest, GoldenBytesWithCaption)
                                    + hex("0102ffd9"));
 }
 
+TEST_F(SceneTest, EachFrameCarriesTheCommentOfItsOwnTimeAndCaption)
+{
+    const QDateTime lateEvening(QDate(2011, 12, 16), QTime(23, 59, 59, 500));
+    const struct {
+        QDateTime time;
+        const char *caption;
+        int orientation;
+        bool recordTitles;
+    } frames[] = {
+        {lateEvening, "A\r\n", 1, true},
+        {lateEvening.addMSecs(40), "B\r\n", 1, true},
+        {lateEvening.addMSecs(80), "B\r\n", 3, true},
+        {lateEvening.addMSecs(120), "B\r\n", 3, false},
+        {lateEvening.addMSecs(500), "B\r\n", 3, false},
+        {lateEvening.addMSecs(540), "B\r\n", 3, false},
+        {lateEvening.addMSecs(500), "B\r\n", 3, false},
+        {lateEvening.addMSecs(1500), "B\r\n", 3, false},
+    };
+    {
+        TScene scene(dat(), idx(), m_clock);
+        for (const auto &f : frames) {
+            scene.SetCaption(QString::fromLatin1(f.caption));
+            scene.SetOrientation(f.orientation);
+            scene.SetRecordTitles(f.recordTitles);
+            ASSERT_TRUE(scene.WriteFrame(kTinyJpeg, f.time));
+        }
+    }
+    const QByteArray data = ReadFile(dat());
+    const auto records = ReadIndex(idx());
+    ASSERT_EQ(records.size(), std::size(frames));
+    for (size_t i = 0; i < records.size(); ++i) {
+        const qint64 end = i + 1 < records.size() ? records[i + 1].offset : data.size();
+        const auto &f = frames[i];
+        EXPECT_EQ(CommentText(data.mid(records[i].offset, end - records[i].offset)),
+                  FrameCommentText({f.recordTitles, QString::fromLatin1(f.caption), f.orientation, f.time}))
+            << i;
+    }
+    // Midnight itself is written without its time.
+    EXPECT_TRUE(data.contains("<DateTime>17.12.2011</DateTime>"));
+}
+
 TEST_F(SceneTest, IndexRecordsGolden)
 {
     const QDateTime noonOfDayOne(QDate(1899, 12, 31), QTime(12, 0));
