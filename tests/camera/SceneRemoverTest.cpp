@@ -429,21 +429,32 @@ TEST_F(SceneRemoverTest, AStopDuringTheRulesEndsBeforeTheNextFile)
 TEST_F(SceneRemoverTest, TheThreadReportsToItsOwnerQueuedAndStopsOnRequest)
 {
     makeScene(QStringLiteral("a"), 0, 50);
+    makeFile(QStringLiteral("old.dat"), 10, 10 * kDayMs);
+    m_remover.SetUseMaxSceneAge(true);
+    m_remover.SetMaxSceneAge(1);
     m_remover.SetPauseMs(TSceneRemover::kDefaultPauseMs);
     QObject owner;
-    std::vector<qint64> onOwnerThread;
+    std::vector<qint64> totals;
+    std::vector<Deletion> deleted;
     bool wrongThread = false;
     QObject::connect(&m_remover, &TSceneRemover::SceneUsedSpace, &owner, [&](qint64 total) {
         wrongThread = wrongThread || QThread::currentThread() != owner.thread();
-        onOwnerThread.push_back(total);
+        totals.push_back(total);
     });
+    QObject::connect(&m_remover, &TSceneRemover::SceneDeleted, &owner,
+                     [&](const QString &file, TSceneRemover::DeletionReason reason, bool success) {
+                         wrongThread = wrongThread || QThread::currentThread() != owner.thread();
+                         deleted.push_back({file.mid(m_folder.size()), reason, success});
+                     });
     m_remover.Start();
     QDeadlineTimer bound(60000);
-    while (onOwnerThread.size() < 2 && !bound.hasExpired())
+    while (totals.size() < 2 && !bound.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     m_remover.Stop();
     EXPECT_TRUE(m_remover.isFinished());
-    ASSERT_GE(onOwnerThread.size(), 2u);
-    EXPECT_EQ(onOwnerThread.front(), 66);
+    ASSERT_GE(totals.size(), 2u);
+    EXPECT_EQ(totals[0], 76);
+    EXPECT_EQ(totals[1], 66);
+    EXPECT_EQ(deleted, (std::vector<Deletion>{{QStringLiteral("old.dat"), R::SceneAge, true}}));
     EXPECT_FALSE(wrongThread);
 }
