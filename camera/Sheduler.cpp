@@ -1,5 +1,8 @@
 #include "Sheduler.h"
 
+#include "IniFileEx.h"
+#include "NamedFileLock.h"
+
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "IniFiles.h"
@@ -170,6 +173,9 @@ void TSheduler::LoadFromFile(const QString &cameraFileName)
     Items.Clear();
     if (!QFileInfo(cameraFileName).isFile())
         return;
+    // The camera file's own lock, so that a configurator saving the file meanwhile is never half seen.
+    NamedFileLock lock(TIniFileEx::LockNameFor(cameraFileName));
+    NamedFileLockGuard locked(lock);
     IniFile ini(cameraFileName);
     Active = ini.ReadBool(kSection, QStringLiteral("Active"), false);
     int jobNumber = 0;
@@ -185,6 +191,10 @@ void TSheduler::LoadFromFile(const QString &cameraFileName)
 
 void TSheduler::SaveToFile(const QString &cameraFileName) const
 {
+    // Read, change and write back under the camera file's lock: two programs saving the same camera at
+    // once must not lose each other's changes.
+    NamedFileLock lock(TIniFileEx::LockNameFor(cameraFileName));
+    NamedFileLockGuard locked(lock);
     MemIniFile ini(cameraFileName);
     ini.EraseSection(kSection);
     ini.WriteBool(kSection, QStringLiteral("Active"), Active);

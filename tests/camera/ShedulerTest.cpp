@@ -3,14 +3,20 @@
 #include "Sheduler.h"
 
 #include "Exceptions.h"
+#include "IniFileEx.h"
+#include "IniFiles.h"
+#include "NamedFileLock.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <random>
 
 namespace {
@@ -321,4 +327,30 @@ TEST_F(ShedulerFileTest, SaveCreatesAMissingFileAndRaisesWhenItCannotWrite)
     m_sheduler.SaveToFile(m_path);
     EXPECT_TRUE(read().contains("[Sheduler]"));
     EXPECT_THROW(m_sheduler.SaveToFile(m_dir.filePath(QStringLiteral("no/such/folder/cam.cam"))), EIniFileException);
+}
+
+TEST_F(ShedulerFileTest, SaveWaitsForTheCameraFilesLock)
+{
+    // A configurator holding the camera file's lock (as TIniFileEx does while it writes) keeps the
+    // schedule's read-modify-write out until it is done, so neither loses the other's keys.
+    write("[General]\r\nCamName=x\r\n");
+    NamedFileLock held(TIniFileEx::LockNameFor(m_path));
+    held.lock();
+    std::atomic<bool> saved{false};
+    std::thread saver([&] {
+        m_sheduler.SaveToFile(m_path);
+        saved = true;
+    });
+    QThread::msleep(100);
+    EXPECT_FALSE(saved.load());
+    {
+        TIniFileEx ini(m_path);
+        ini.WriteString(QStringLiteral("General"), QStringLiteral("Description"), QStringLiteral("while held"));
+    }
+    held.unlock();
+    saver.join();
+    EXPECT_TRUE(saved.load());
+    IniFile check(m_path);
+    EXPECT_EQ(check.ReadString(QStringLiteral("General"), QStringLiteral("Description"), {}), QStringLiteral("while held"));
+    EXPECT_EQ(check.ReadString(QStringLiteral("Sheduler"), QStringLiteral("Active"), {}), QStringLiteral("0"));
 }
