@@ -42,7 +42,8 @@ public:
 // CamFrame and CamDroppedFrame are synchronous: the reader waits until they return, so the lent bytes
 // stay put, unless the owner stops the reader meanwhile (the wait is then cancelled and the data stays
 // valid only until the reader object is destroyed). The others are posted notifications carrying values;
-// the reader goes on at once. Nothing reaches the receiver after its context object is destroyed.
+// the reader goes on at once. Nothing reaches the receiver after its context object is destroyed, and
+// nothing more is queued to a context once THTTPInputThread::SetWindow has replaced it.
 // Exceptions thrown by a handler are swallowed at the call boundary.
 class TCamStreamReceiver
 {

@@ -141,20 +141,15 @@ void THTTPInputThread::ShutdownSocket()
     Sockets::shutdownBoth(m_settings.socket);
 }
 
+// Queued while the lock is held: once SetWindow has replaced a window, nothing more is queued to it.
 void THTTPInputThread::post(std::function<void(TCamStreamReceiver &)> report)
 {
-    QObject *context = nullptr;
-    TCamStreamReceiver *receiver = nullptr;
-    {
-        QMutexLocker lock(&m_mutex);
-        context = m_settings.window;
-        receiver = m_settings.receiver;
-    }
-    if (!context)
+    QMutexLocker lock(&m_mutex);
+    if (!m_settings.window)
         return;
     QMetaObject::invokeMethod(
-        context,
-        [receiver, report = std::move(report)] {
+        m_settings.window,
+        [receiver = m_settings.receiver, report = std::move(report)] {
             try {
                 report(*receiver);
             } catch (...) {
@@ -166,15 +161,16 @@ void THTTPInputThread::post(std::function<void(TCamStreamReceiver &)> report)
 
 void THTTPInputThread::callOwner(std::function<void(TCamStreamReceiver &)> report)
 {
-    QObject *context = nullptr;
-    TCamStreamReceiver *receiver = nullptr;
+    OwnerCall::Handle call;
     {
         QMutexLocker lock(&m_mutex);
-        context = m_settings.window;
-        receiver = m_settings.receiver;
+        if (!m_settings.window)
+            return;
+        call = m_ownerCall.Queue(m_settings.window,
+                                 [receiver = m_settings.receiver, report = std::move(report)] { report(*receiver); });
     }
-    if (context)
-        m_ownerCall.Call(context, [receiver, report = std::move(report)] { report(*receiver); });
+    // Waited for without the lock: the owner's handler may use the setters meanwhile.
+    m_ownerCall.Wait(call);
 }
 
 void THTTPInputThread::postError(int code, int systemError)

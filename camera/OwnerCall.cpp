@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <condition_variable>
+
 struct OwnerCall::Pending
 {
     enum class State { Waiting, Running, Done, Abandoned };
@@ -27,7 +29,7 @@ struct OwnerCall::Pending
 // the last copy of the ticket releases the worker.
 struct OwnerCall::Ticket
 {
-    std::shared_ptr<Pending> pending;
+    Handle pending;
 
     ~Ticket()
     {
@@ -41,15 +43,15 @@ struct OwnerCall::Ticket
     }
 };
 
-bool OwnerCall::Call(QObject *context, std::function<void()> fn)
+OwnerCall::Handle OwnerCall::Queue(QObject *context, std::function<void()> fn)
 {
     if (!context)
-        return false;
+        return nullptr;
     auto pending = std::make_shared<Pending>();
     {
         std::lock_guard lock(m_mutex);
         if (m_cancelled)
-            return false;
+            return nullptr;
         m_pending = pending;
     }
     auto ticket = std::make_shared<Ticket>();
@@ -72,10 +74,19 @@ bool OwnerCall::Call(QObject *context, std::function<void()> fn)
             p.finish(Pending::State::Done);
         },
         Qt::QueuedConnection);
-    ticket.reset();
+    if (!queued) {
+        pending->finish(Pending::State::Abandoned);
+        return nullptr;
+    }
+    return pending;
+}
 
+bool OwnerCall::Wait(const Handle &pending)
+{
+    if (!pending)
+        return false;
     bool ran = false;
-    if (queued) {
+    {
         std::unique_lock lock(pending->mutex);
         pending->changed.wait(lock, [&] {
             return pending->state == Pending::State::Done || pending->state == Pending::State::Abandoned;
@@ -90,7 +101,7 @@ bool OwnerCall::Call(QObject *context, std::function<void()> fn)
 
 void OwnerCall::Cancel()
 {
-    std::shared_ptr<Pending> pending;
+    Handle pending;
     {
         std::lock_guard lock(m_mutex);
         m_cancelled = true;

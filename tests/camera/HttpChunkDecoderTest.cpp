@@ -43,7 +43,7 @@ TEST(HttpChunkDecoder, AcceptsExtensionsUpperCaseAndBareLineFeeds)
 
 TEST(HttpChunkDecoder, RejectsMalformedFraming)
 {
-    for (const QByteArray bad : {QByteArray("zz\r\nab\r\n"), QByteArray("\r\nab"), QByteArray("2\r\nabX\r\n"),
+    for (const QByteArray &bad : {QByteArray("zz\r\nab\r\n"), QByteArray("\r\nab"), QByteArray("2\r\nabX\r\n"),
                                  QByteArray("1234567890ABCDEF0\r\n"), QByteArray(600, '1') + "\r\n"}) {
         HttpChunkDecoder::Result last;
         Decode(bad, 4, &last);

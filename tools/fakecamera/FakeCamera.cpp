@@ -83,6 +83,20 @@ bool FakeCamera::startRefusing()
     return true;
 }
 
+bool FakeCamera::startUnanswered()
+{
+    // With a backlog of 0 the kernel queues one connection; while nobody accepts it, later connection
+    // attempts get no answer at all.
+    int error = 0;
+    m_listenFd = Sockets::listenIPv4(kLoopback, 0, 0, &error);
+    if (m_listenFd < 0)
+        return false;
+    m_port = Sockets::localPort(m_listenFd);
+    m_fillerFd = Sockets::openTcp(&error);
+    return m_fillerFd >= 0
+           && Sockets::connectIPv4(m_fillerFd, kLoopback, m_port, m_stop, 5000, &error) == Sockets::Wait::Ready;
+}
+
 void FakeCamera::stop()
 {
     m_stop.set();
@@ -92,6 +106,8 @@ void FakeCamera::stop()
     }
     if (m_thread.joinable())
         m_thread.join();
+    Sockets::closeSocket(m_fillerFd);
+    m_fillerFd = -1;
     Sockets::closeSocket(m_listenFd);
     m_listenFd = -1;
 }

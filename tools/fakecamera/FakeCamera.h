@@ -50,6 +50,9 @@ public:
     bool start(quint16 port = 0);
     // Holds a port on which every connection is refused.
     bool startRefusing();
+    // Holds a port whose connections never complete (its accept queue is kept full), like a camera
+    // that does not answer at all.
+    bool startUnanswered();
     void stop();
     quint16 port() const { return m_port; }
 
@@ -81,6 +84,7 @@ private:
 
     StopEvent m_stop;
     int m_listenFd = -1;
+    int m_fillerFd = -1;
     quint16 m_port = 0;
     std::thread m_thread;
 
