@@ -8,7 +8,7 @@ packages=(
     libturbojpeg0-dev libjpeg62-turbo-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth ffmpeg
+    xvfb xauth ffmpeg motion
     fonts-dejavu-core fonts-liberation
 )
 
