@@ -214,7 +214,7 @@ void TCamStreamParser::takeAnswerLine(const char *line, qsizetype length, Answer
             answer->haveType = true;
             const qsizetype from = skipSpaces(line, length, sizeof typeName - 1);
             const char *rest = line + from;
-            const qsizetype restLength = length - from;
+            const qsizetype restLength = std::max<qsizetype>(0, length - from);
             const char *semicolon = static_cast<const char *>(std::memchr(rest, ';', size_t(restLength)));
             qsizetype typeLength = semicolon ? semicolon - rest : restLength;
             if (semicolon) {
