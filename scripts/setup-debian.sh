@@ -8,9 +8,10 @@ packages=(
     libturbojpeg0-dev libjpeg62-turbo-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth ffmpeg motion
+    xvfb xauth ffmpeg
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation
+    motion
 )
 
 missing=()
