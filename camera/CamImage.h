@@ -107,6 +107,8 @@ public:
 private:
     QPainter *painter();
     void endPainting();
+    // Picture rectangle [left, right) x [top, bottom), clipped, set to one colour.
+    void fillOpaque(int left, int top, int right, int bottom, const QColor &color);
     void paintText(const QRect &target, const QString &text, int flags);
 
     int m_width = 0;

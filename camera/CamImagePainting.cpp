@@ -24,6 +24,13 @@ QTransform outlineFlip(int height)
     return QTransform(1, 0, 0, -1, 0, height - 1);
 }
 
+// Colours of the platform's drawing calls have no alpha: what is drawn covers what was there.
+QColor opaque(QColor color)
+{
+    color.setAlpha(255);
+    return color;
+}
+
 QString withLineFeeds(const QString &text)
 {
     QString result = text;
@@ -57,13 +64,13 @@ void TCamImage::endPainting()
 
 void TCamImage::SetPen(Qt::PenStyle style, int width, const QColor &color)
 {
-    m_pen = QPen(color, qMax(width, 0), style, Qt::SquareCap, Qt::MiterJoin);
+    m_pen = QPen(opaque(color), qMax(width, 0), style, Qt::SquareCap, Qt::MiterJoin);
     m_pen.setCosmetic(width <= 1);
 }
 
 void TCamImage::SetBrush(Qt::BrushStyle style, const QColor &color)
 {
-    m_brush = QBrush(color, style);
+    m_brush = QBrush(opaque(color), style);
 }
 
 void TCamImage::SelectFont(const QString &faceName, int height)
@@ -99,12 +106,12 @@ void TCamImage::SelectFontEx(const QString &faceName, int width, int height, int
 
 void TCamImage::SetTextColor(const QColor &color)
 {
-    m_textColor = color;
+    m_textColor = opaque(color);
 }
 
 void TCamImage::SetBkColor(const QColor &color)
 {
-    m_bkColor = color;
+    m_bkColor = opaque(color);
 }
 
 void TCamImage::SetBkMode(BackgroundMode mode)
@@ -112,10 +119,26 @@ void TCamImage::SetBkMode(BackgroundMode mode)
     m_bkMode = mode;
 }
 
+void TCamImage::fillOpaque(int left, int top, int right, int bottom, const QColor &color)
+{
+    left = qMax(left, 0);
+    top = qMax(top, 0);
+    right = qMin(right, m_width);
+    bottom = qMin(bottom, m_height);
+    const uchar blue = uchar(color.blue()), green = uchar(color.green()), red = uchar(color.red());
+    for (int y = top; y < bottom; ++y) {
+        uchar *pixel = m_rows[size_t(m_height - 1 - y)] + left * 3;
+        for (int x = left; x < right; ++x, pixel += 3) {
+            pixel[0] = blue;
+            pixel[1] = green;
+            pixel[2] = red;
+        }
+    }
+}
+
 void TCamImage::Rectangle(int left, int top, int right, int bottom)
 {
-    QPainter *p = painter();
-    if (!p)
+    if (!m_bits || m_width <= 0 || m_height <= 0)
         return;
     if (left > right)
         std::swap(left, right);
@@ -125,11 +148,26 @@ void TCamImage::Rectangle(int left, int top, int right, int bottom)
     if (m_brush.style() != Qt::NoBrush) {
         // Without a pen the filled area is one pixel smaller on the right and at the bottom.
         const int inset = hasPen ? 0 : 1;
-        p->setTransform(fillFlip(m_height));
-        p->fillRect(QRect(left, top, right - left - inset, bottom - top - inset), m_brush);
+        if (m_brush.style() == Qt::SolidPattern) {
+            fillOpaque(left, top, right - inset, bottom - inset, m_brush.color());
+        } else {
+            QPainter *p = painter();
+            p->setTransform(fillFlip(m_height));
+            p->fillRect(QRect(left, top, right - left - inset, bottom - top - inset), m_brush);
+        }
     }
     if (!hasPen || right - left < 1 || bottom - top < 1)
         return;
+    // The motion outlines of every frame take this path: a solid one-pixel frame is four spans of memory.
+    if (m_pen.style() == Qt::SolidLine && m_pen.isCosmetic()) {
+        const QColor color = m_pen.color();
+        fillOpaque(left, top, right, top + 1, color);
+        fillOpaque(left, bottom - 1, right, bottom, color);
+        fillOpaque(left, top, left + 1, bottom, color);
+        fillOpaque(right - 1, top, right, bottom, color);
+        return;
+    }
+    QPainter *p = painter();
     p->setBrush(Qt::NoBrush);
     p->setPen(m_pen);
     if (m_pen.isCosmetic()) {

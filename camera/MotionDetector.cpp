@@ -5,12 +5,14 @@
 #include "FilesUtils.h"
 #include "IniFiles.h"
 #include "PerfTimer.h"
+#include "RowSums.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -23,6 +25,45 @@ int cellSide(int pictureSide, int cells)
 int cellCount(int pictureSide, int side)
 {
     return (pictureSide + side - 1) / side;
+}
+
+struct CellGeometry
+{
+    int width = 0;    // picture width in pixels
+    int cw = 0;       // cell width
+    int columns = 0;  // cells in a row
+};
+
+// Sums the pixel rows [firstRow, endRow) byte column by byte column (memory order, vectorisable), then
+// gives each cell of that cell row its mean blue, green and red, truncated.
+template <typename Sum, typename Cell>
+void cellRowMeans(const TCamImage &picture, int firstRow, int endRow, const CellGeometry &grid, Sum *sums,
+                  Cell *cells)
+{
+    const int rowBytes = grid.width * 3;
+    std::fill(sums, sums + rowBytes, Sum(0));
+    AddRowsToSums(picture.RowTable() + firstRow, endRow - firstRow, sums, rowBytes);
+    const int rows = endRow - firstRow;
+    // Truncating division by the pixel count through its reciprocal: adding a half keeps the product
+    // strictly inside (q, q + 1) for every sum these pictures can give, so the cast yields q exactly.
+    const double fullReciprocal = 1.0 / (double(grid.cw) * rows);
+    for (int c = 0; c < grid.columns; ++c) {
+        const int firstColumn = c * grid.cw;
+        const int endColumn = std::min(grid.width, firstColumn + grid.cw);
+        // 16-bit column sums over at most 257 rows add up within 32 bits for any cell width.
+        using Total = std::conditional_t<sizeof(Sum) == 2, quint32, quint64>;
+        Total blue = 0, green = 0, red = 0;
+        for (int k = firstColumn * 3; k < endColumn * 3; k += 3) {
+            blue += sums[k];
+            green += sums[k + 1];
+            red += sums[k + 2];
+        }
+        const double reciprocal =
+            endColumn - firstColumn == grid.cw ? fullReciprocal : 1.0 / (double(endColumn - firstColumn) * rows);
+        cells[c].blue = uchar((double(blue) + 0.5) * reciprocal);
+        cells[c].green = uchar((double(green) + 0.5) * reciprocal);
+        cells[c].red = uchar((double(red) + 0.5) * reciprocal);
+    }
 }
 
 }  // namespace
@@ -187,41 +228,31 @@ bool TMotionDetector::Detect(TCamImage *picture)
         m_toggle = !m_toggle;
     }
 
-    const int columns = cellCount(width, cw);
+    const CellGeometry grid{width, cw, cellCount(width, cw)};
     const int rows = cellCount(height, ch);
-    const int cells = columns * rows;
-    const int rowBytes = width * 3;
-    m_columnSums.resize(size_t(rowBytes));
+    const int cells = grid.columns * rows;
+    const bool narrowSums = ch <= 257;
+    if (narrowSums)
+        m_narrowSums.resize(size_t(width) * 3);
+    else
+        m_wideSums.resize(size_t(width) * 3);
     quint64 luminanceTotal = 0;
     int changed = 0;
 
-    // One pass over the memory in order: each cell row's pixel rows are summed column by column, then
-    // every cell of that row takes its share of the column sums.
     for (int r = 0; r < rows; ++r) {
         const int firstRow = r * ch;
         const int endRow = std::min(height, firstRow + ch);
-        quint32 *sums = m_columnSums.data();
-        std::fill(sums, sums + rowBytes, 0u);
-        for (int m = firstRow; m < endRow; ++m) {
-            const uchar *pixel = picture->RowTable()[m];
-            for (int k = 0; k < rowBytes; ++k)
-                sums[k] += pixel[k];
-        }
-        for (int c = 0; c < columns; ++c) {
+        Cell *rowCells = current + r * grid.columns;
+        if (narrowSums)
+            cellRowMeans(*picture, firstRow, endRow, grid, m_narrowSums.data(), rowCells);
+        else
+            cellRowMeans(*picture, firstRow, endRow, grid, m_wideSums.data(), rowCells);
+
+        for (int c = 0; c < grid.columns; ++c) {
             const int firstColumn = c * cw;
             const int endColumn = std::min(width, firstColumn + cw);
-            quint64 blue = 0, green = 0, red = 0;
-            for (int k = firstColumn * 3; k < endColumn * 3; k += 3) {
-                blue += sums[k];
-                green += sums[k + 1];
-                red += sums[k + 2];
-            }
-            const quint64 pixels = quint64(endColumn - firstColumn) * quint64(endRow - firstRow);
-            const int index = r * columns + c;
-            Cell &cell = current[index];
-            cell.blue = uchar(blue / pixels);
-            cell.green = uchar(green / pixels);
-            cell.red = uchar(red / pixels);
+            const int index = r * grid.columns + c;
+            const Cell &cell = current[index];
 
             if (ShowGrid) {
                 uchar *corner = picture->RowTable()[firstRow] + firstColumn * 3;
@@ -236,7 +267,7 @@ bool TMotionDetector::Detect(TCamImage *picture)
                 ++changed;
                 if (ShowMotionInfo) {
                     const int left = firstColumn;
-                    const int top = height - endRow;        // the cell's top picture row
+                    const int top = height - endRow;           // the cell's top picture row
                     const int bottom = height - 1 - firstRow;  // the cell's bottom picture row
                     picture->Rectangle(left, top, left + (endColumn - firstColumn) - 1, bottom);
                 }

@@ -119,7 +119,10 @@ private:
     bool m_firstFrame = true;
     int m_lastWidth = 0;
     int m_lastHeight = 0;
-    std::vector<quint32> m_columnSums;  // per byte of a row, summed over one cell row
+    // Per byte of a row, summed over the pixel rows of one cell row: 16 bits while cells are at most
+    // 257 rows high (257 x 255 fits), else 32 bits.
+    std::vector<quint16> m_narrowSums;
+    std::vector<quint32> m_wideSums;
 
     int m_meanLuminance = 0;
     double m_lastIntensity = 0;

@@ -428,6 +428,53 @@ TEST_F(Drawing, RectangleWithoutPenFillsOneSmaller)
     EXPECT_EQ(changedPixels(image, kBlack), expected);
 }
 
+TEST_F(Drawing, RectanglesClipAtThePictureEdges)
+{
+    // Outline on columns left..right-1 and rows top..bottom-1 (corners normalised), the inside filled,
+    // everything outside the 12 x 9 picture dropped. Colours have no alpha: a translucent colour covers.
+    const int rects[][4] = {
+        {2, 1, 6, 4}, {0, 0, 12, 9}, {-3, -2, 4, 3}, {8, 5, 20, 30}, {5, 2, 6, 7}, {3, 3, 9, 4},
+        {9, 7, 1, 2}, {-10, -10, -2, -2}, {4, 4, 4, 8}, {-1, -1, 13, 10},
+    };
+    const Bgr background{40, 80, 120}, pen{0, 0, 255}, brush{255, 0, 0};
+    for (bool filled : {false, true}) {
+        for (const auto &r : rects) {
+            Fill(image, background);
+            image.SetPen(Qt::SolidLine, 1, QColor(255, 0, 0, 100));
+            image.SetBrush(filled ? Qt::SolidPattern : Qt::NoBrush, QColor(0, 0, 255, 50));
+            image.Rectangle(r[0], r[1], r[2], r[3]);
+            const int left = std::min(r[0], r[2]), right = std::max(r[0], r[2]);
+            const int top = std::min(r[1], r[3]), bottom = std::max(r[1], r[3]);
+            const bool hasOutline = right - left >= 1 && bottom - top >= 1;
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    const bool inside = x >= left && x < right && y >= top && y < bottom;
+                    const bool edge = inside && (x == left || x == right - 1 || y == top || y == bottom - 1);
+                    const Bgr expected = hasOutline && edge ? pen : (filled && inside ? brush : background);
+                    ASSERT_EQ(PicturePixel(image, x, y), expected)
+                        << "filled " << filled << " rect " << r[0] << "," << r[1] << "," << r[2] << "," << r[3]
+                        << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST_F(Drawing, PatternedPensAndBrushesStayInside)
+{
+    image.SetPen(Qt::DashLine, 1, QColor(255, 0, 0));
+    image.SetBrush(Qt::DiagCrossPattern, QColor(0, 255, 0));
+    image.Rectangle(1, 1, 11, 8);
+    const auto changed = changedPixels(image, kBlack);
+    EXPECT_FALSE(changed.empty());
+    for (const auto &[x, y] : changed) {
+        EXPECT_GE(x, 1);
+        EXPECT_LE(x, 10);
+        EXPECT_GE(y, 1);
+        EXPECT_LE(y, 7);
+    }
+    EXPECT_EQ(PicturePixel(image, 1, 1), kRed) << "a dash starts at the corner";
+}
+
 TEST_F(Drawing, DrawingStateSurvivesResizing)
 {
     image.SetPen(Qt::SolidLine, 1, QColor(255, 0, 0));
