@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace {
 
@@ -34,35 +33,26 @@ struct CellGeometry
     int columns = 0;  // cells in a row
 };
 
-// Sums the pixel rows [firstRow, endRow) byte column by byte column (memory order, vectorisable), then
-// gives each cell of that cell row its mean blue, green and red, truncated.
-template <typename Sum, typename Cell>
+// Gives each cell of the cell row made of pixel rows [firstRow, endRow) its mean blue, green and red,
+// truncated. The pixels are read once, in memory order.
+template <typename Sum, typename Total, typename Cell>
 void cellRowMeans(const TCamImage &picture, int firstRow, int endRow, const CellGeometry &grid, Sum *sums,
-                  Cell *cells)
+                  Total *totals, Cell *cells)
 {
-    const int rowBytes = grid.width * 3;
-    std::fill(sums, sums + rowBytes, Sum(0));
-    AddRowsToSums(picture.RowTable() + firstRow, endRow - firstRow, sums, rowBytes);
+    ColumnSums(picture.RowTable() + firstRow, endRow - firstRow, sums, grid.width * 3);
+    SumCellColumns(sums, grid.width, grid.cw, totals);
+
     const int rows = endRow - firstRow;
     // Truncating division by the pixel count through its reciprocal: adding a half keeps the product
     // strictly inside (q, q + 1) for every sum these pictures can give, so the cast yields q exactly.
     const double fullReciprocal = 1.0 / (double(grid.cw) * rows);
     for (int c = 0; c < grid.columns; ++c) {
-        const int firstColumn = c * grid.cw;
-        const int endColumn = std::min(grid.width, firstColumn + grid.cw);
-        // 16-bit column sums over at most 257 rows add up within 32 bits for any cell width.
-        using Total = std::conditional_t<sizeof(Sum) == 2, quint32, quint64>;
-        Total blue = 0, green = 0, red = 0;
-        for (int k = firstColumn * 3; k < endColumn * 3; k += 3) {
-            blue += sums[k];
-            green += sums[k + 1];
-            red += sums[k + 2];
-        }
-        const double reciprocal =
-            endColumn - firstColumn == grid.cw ? fullReciprocal : 1.0 / (double(endColumn - firstColumn) * rows);
-        cells[c].blue = uchar((double(blue) + 0.5) * reciprocal);
-        cells[c].green = uchar((double(green) + 0.5) * reciprocal);
-        cells[c].red = uchar((double(red) + 0.5) * reciprocal);
+        const int cellWidth = std::min(grid.width - c * grid.cw, grid.cw);
+        const double reciprocal = cellWidth == grid.cw ? fullReciprocal : 1.0 / (double(cellWidth) * rows);
+        const Total *total = totals + 3 * c;
+        cells[c].blue = uchar((double(total[0]) + 0.5) * reciprocal);
+        cells[c].green = uchar((double(total[1]) + 0.5) * reciprocal);
+        cells[c].red = uchar((double(total[2]) + 0.5) * reciprocal);
     }
 }
 
@@ -232,10 +222,13 @@ bool TMotionDetector::Detect(TCamImage *picture)
     const int rows = cellCount(height, ch);
     const int cells = grid.columns * rows;
     const bool narrowSums = ch <= 257;
-    if (narrowSums)
+    if (narrowSums) {
         m_narrowSums.resize(size_t(width) * 3);
-    else
+        m_narrowTotals.resize(size_t(grid.columns) * 3);
+    } else {
         m_wideSums.resize(size_t(width) * 3);
+        m_wideTotals.resize(size_t(grid.columns) * 3);
+    }
     quint64 luminanceTotal = 0;
     int changed = 0;
 
@@ -244,9 +237,9 @@ bool TMotionDetector::Detect(TCamImage *picture)
         const int endRow = std::min(height, firstRow + ch);
         Cell *rowCells = current + r * grid.columns;
         if (narrowSums)
-            cellRowMeans(*picture, firstRow, endRow, grid, m_narrowSums.data(), rowCells);
+            cellRowMeans(*picture, firstRow, endRow, grid, m_narrowSums.data(), m_narrowTotals.data(), rowCells);
         else
-            cellRowMeans(*picture, firstRow, endRow, grid, m_wideSums.data(), rowCells);
+            cellRowMeans(*picture, firstRow, endRow, grid, m_wideSums.data(), m_wideTotals.data(), rowCells);
 
         for (int c = 0; c < grid.columns; ++c) {
             const int firstColumn = c * cw;

@@ -123,6 +123,9 @@ private:
     // 257 rows high (257 x 255 fits), else 32 bits.
     std::vector<quint16> m_narrowSums;
     std::vector<quint32> m_wideSums;
+    // Blue, green and red totals per cell of the current cell row.
+    std::vector<quint32> m_narrowTotals;
+    std::vector<quint64> m_wideTotals;
 
     int m_meanLuminance = 0;
     double m_lastIntensity = 0;
