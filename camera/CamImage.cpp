@@ -36,9 +36,11 @@ bool TCamImage::SetSize(int width, int height)
     m_width = width;
     m_height = height;
     m_stride = stride;
-    m_rows.resize(size_t(height));
-    for (int i = 0; i < height; ++i)
-        m_rows[size_t(i)] = m_bits.get() + qsizetype(i) * stride;
+    m_rows.assign(size_t(height), nullptr);
+    if (m_bits) {
+        for (int i = 0; i < height; ++i)
+            m_rows[size_t(i)] = m_bits.get() + qsizetype(i) * stride;
+    }
     return true;
 }
 
@@ -70,14 +72,12 @@ void TCamImage::StretchTo(TCamImage &target) const
     // 16.16 fixed-point steps; with both sides bounded by kMaxPictureSide nothing overflows 32 bits.
     const quint32 xs = quint32(m_width) * 65536u / quint32(target.Width());
     const quint32 ys = quint32(m_height) * 65536u / quint32(target.Height());
-    std::vector<int> sourceOffset(size_t(target.Width()));
-    for (int c = 0; c < target.Width(); ++c)
-        sourceOffset[size_t(c)] = int((xs / 2 + quint32(c) * xs) >> 16) * 3;
     for (int r = 0; r < target.Height(); ++r) {
         const uchar *from = m_rows[size_t((ys / 2 + quint32(r) * ys) >> 16)];
         uchar *to = target.RowTable()[r];
-        for (int c = 0; c < target.Width(); ++c, to += 3) {
-            const uchar *pixel = from + sourceOffset[size_t(c)];
+        quint32 sx = xs / 2;
+        for (int c = 0; c < target.Width(); ++c, to += 3, sx += xs) {
+            const uchar *pixel = from + (sx >> 16) * 3;
             to[0] = pixel[0];
             to[1] = pixel[1];
             to[2] = pixel[2];
@@ -103,6 +103,8 @@ void TCamImage::DarkenRect(int left, int top, int right, int bottom)
 
 void TCamImage::FlipHorizontal()
 {
+    if (m_width <= 0 || m_height <= 0)
+        return;
     for (int m = 0; m < m_height; ++m) {
         uchar *row = m_rows[size_t(m)];
         for (int a = 0; a <= (m_width - 1) / 2; ++a) {
@@ -117,7 +119,7 @@ void TCamImage::FlipHorizontal()
 
 void TCamImage::FlipVertical()
 {
-    if (m_height <= 0)
+    if (m_width <= 0 || m_height <= 0)
         return;
     std::vector<uchar> temporary(size_t(3 * m_width));
     for (int i = 0; i <= (m_height - 1) / 2; ++i) {

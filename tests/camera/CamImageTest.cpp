@@ -167,6 +167,25 @@ TEST(TCamImage, DarkenRectEdges)
     EXPECT_EQ(changedPixels(image, {60, 60, 60}), expected);
 }
 
+TEST(TCamImage, EmptyPicturesAreLeftAlone)
+{
+    for (auto [w, h] : {std::pair{0, 0}, {0, 5}, {5, 0}}) {
+        TCamImage image;
+        ASSERT_TRUE(image.SetSize(w, h));
+        EXPECT_EQ(image.ImageSize(), 0);
+        image.FlipHorizontal();
+        image.FlipVertical();
+        image.Rotate(0, 0, 90);
+        image.DarkenRect(0, 0, 10, 10);
+        image.Rectangle(0, 0, 10, 10);
+        image.TextOut(0, 0, QStringLiteral("x"));
+        TCamImage copy;
+        copy.Assign(image);
+        EXPECT_EQ(copy.Width(), w);
+        EXPECT_EQ(copy.Height(), h);
+    }
+}
+
 TEST(TCamImage, Flips)
 {
     for (auto [w, h] : {std::pair{5, 3}, {4, 4}, {1, 1}, {6, 1}}) {
