@@ -17,7 +17,8 @@ int storedCount(const IniDocument &document, const QString &section, const QStri
 
 bool needsQuotes(const QString &chunk)
 {
-    const auto special = [](QChar c) { return c.unicode() <= 32 || c == QLatin1Char('"'); };
+    // Whatever the reader trims from a value's ends, the no-break space of Windows-1251 included.
+    const auto special = [](QChar c) { return c.unicode() <= 32 || c.isSpace() || c == QLatin1Char('"'); };
     return !chunk.isEmpty() && (special(chunk.front()) || special(chunk.back()));
 }
 

@@ -179,6 +179,8 @@ TEST_F(IniFileExTest, LineBreaksAndQuotesAsStoredAndReadBack)
         {"q\"", "\"q\"\"", "q\""},
         {"\"", "\"\"\"", "\""},
         {"\ta", "\"\ta\"", "\ta"},
+        {"a\u00A0", "\"a\u00A0\"", "a\u00A0"},
+        {"\u00A0a", "\"\u00A0a\"", "\u00A0a"},
         {"mid\"dle", "mid\"dle", "mid\"dle"},
         {"a b", "a b", "a b"},
         {"Привет", "Привет", "Привет"},

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reads recorded scenes back and tells whether they are whole: both files open, the index is a whole
+// number of 16-byte records, every record points inside the data file after the one before it, and every
+// indexed frame carries its frame comment, is a complete JPEG and decodes. Used after soak runs and by
+// hand on a record folder; it only reads, so it may run while cameras record (a scene being written
+// may then show a frame whose index record has not landed yet, counted as tail bytes, not a problem).
+
+struct SceneCheckOptions
+{
+    // Decode every frame (needs InitJpegCodec); without it only the structure is checked.
+    bool decode = true;
+    // A frame longer than this is a problem rather than something to read into memory.
+    qint64 maxFrameBytes = 64LL * 1024 * 1024;
+    // Problems listed per scene before the check gives up on it.
+    int maxProblems = 8;
+};
+
+struct SceneCheckResult
+{
+    QString dataFileName;
+    QString indexFileName;
+    qint64 dataBytes = 0;
+    qint64 indexedFrames = 0;
+    qint64 decodedFrames = 0;
+    // Bytes after the last indexed frame's end marker: a frame written whose record did not follow.
+    qint64 tailBytes = 0;
+    QStringList problems;
+
+    bool IsWhole() const { return problems.isEmpty(); }
+};
+
+SceneCheckResult CheckScene(const QString &dataFileName, const QString &indexFileName,
+                            const SceneCheckOptions &options = {});
+
+// Every .dat file below the folder, with the .idx of the same name beside it, in path order.
+QList<SceneCheckResult> CheckSceneTree(const QString &folder, const SceneCheckOptions &options = {});
+
+// Where the JPEG that starts at data[0] ends: one past its end-of-image marker, found by walking the
+// marker segments and then the entropy-coded data; -1 when it is not a JPEG or is cut off.
+qsizetype JpegEndOffset(const uchar *data, qsizetype size);
