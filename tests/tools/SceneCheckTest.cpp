@@ -1,0 +1,217 @@
+#include "JpegCodec.h"
+#include "Printers.h"
+#include "RegistryStore.h"
+#include "Scene.h"
+#include "SceneCheck.h"
+#include "TestJpeg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SceneCheckTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        RegistryStore registry(m_dir.filePath(QStringLiteral("registry.ini")));
+        ASSERT_TRUE(InitJpegCodec(kJpegCodecLibrary, registry)) << "libturbojpeg.so.0 must be installed";
+    }
+
+    QString dataName() const { return m_dir.filePath(QStringLiteral("cam/2024-05-06/07-08-09 (010).dat")); }
+    QString indexName() const { return m_dir.filePath(QStringLiteral("cam/2024-05-06/07-08-09 (010).idx")); }
+
+    // A scene of count frames written by the scene writer; returns the frames as the camera sent them.
+    QList<QByteArray> writeScene(int count)
+    {
+        QList<QByteArray> frames;
+        TScene scene(dataName(), indexName());
+        for (int i = 0; i < count; ++i) {
+            frames.append(MakeTestJpeg(32, 24, i));
+            EXPECT_TRUE(scene.WriteFrame(frames.last(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10 + i))));
+        }
+        return frames;
+    }
+
+    QByteArray read(const QString &path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void write(const QString &path, const QByteArray &bytes) const
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    // Offset of frame i as its index record gives it.
+    qint64 offsetOf(int i) const
+    {
+        const QByteArray index = read(indexName());
+        qint64 offset = 0;
+        memcpy(&offset, index.constData() + i * 16 + 8, sizeof offset);
+        return offset;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SceneCheckTest, SceneFromTheWriterIsWhole)
+{
+    writeScene(5);
+    const SceneCheckResult result = CheckScene(dataName(), indexName());
+    EXPECT_TRUE(result.IsWhole()) << result.problems.join("; ").toStdString();
+    EXPECT_EQ(result.indexedFrames, 5);
+    EXPECT_EQ(result.decodedFrames, 5);
+    EXPECT_EQ(result.tailBytes, 0);
+    EXPECT_EQ(result.dataBytes, QFileInfo(dataName()).size());
+}
+
+TEST_F(SceneCheckTest, EmptyPairIsWholeAndMissingFilesAreNot)
+{
+    { TScene scene(dataName(), indexName()); }
+    EXPECT_TRUE(CheckScene(dataName(), indexName()).IsWhole());
+
+    QFile::remove(indexName());
+    const SceneCheckResult result = CheckScene(dataName(), indexName());
+    ASSERT_EQ(result.problems.size(), 1);
+    EXPECT_TRUE(result.problems.first().contains("index file cannot be opened"));
+}
+
+TEST_F(SceneCheckTest, DamageIsFoundAndNamed)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(SceneCheckTest &)> damage;
+        const char *problem;
+    };
+    const Case cases[] = {
+        {"partial record", [](SceneCheckTest &t) { t.write(t.indexName(), t.read(t.indexName()) + "abc"); },
+         "not a whole number of records"},
+        {"record past the data",
+         [](SceneCheckTest &t) {
+             QByteArray index = t.read(t.indexName());
+             const qint64 past = QFileInfo(t.dataName()).size() + 10;
+             memcpy(index.data() + 16 + 8, &past, sizeof past);
+             t.write(t.indexName(), index);
+         },
+         "frame 1: offset"},
+        {"records out of order",
+         [](SceneCheckTest &t) {
+             QByteArray index = t.read(t.indexName());
+             const QByteArray second = index.mid(16, 16);
+             index.replace(16, 16, index.mid(32, 16));
+             index.replace(32, 16, second);
+             t.write(t.indexName(), index);
+         },
+         "frame 1: the next record does not lie after it"},
+        {"last frame cut",
+         [](SceneCheckTest &t) { t.write(t.dataName(), t.read(t.dataName()).chopped(40)); }, "frame 2: not a complete JPEG"},
+        {"time not a date",
+         [](SceneCheckTest &t) {
+             QByteArray index = t.read(t.indexName());
+             const double nan = std::numeric_limits<double>::quiet_NaN();
+             memcpy(index.data(), &nan, sizeof nan);
+             t.write(t.indexName(), index);
+         },
+         "frame 0: time is not a valid date"},
+        {"comment missing",
+         [](SceneCheckTest &t) {
+             QByteArray data = t.read(t.dataName());
+             data[qsizetype(t.offsetOf(1)) + 3] = char(0xE1);
+             t.write(t.dataName(), data);
+         },
+         "frame 1: no frame comment"},
+        {"header unreadable",
+         [](SceneCheckTest &t) {
+             QByteArray data = t.read(t.dataName());
+             // The start-of-frame marker of frame 0 turned into an unknown marker.
+             const qsizetype sof = data.indexOf("\xFF\xC0", t.offsetOf(0));
+             data[sof + 1] = char(0xC3);
+             t.write(t.dataName(), data);
+         },
+         "frame 0:"},
+    };
+    for (const Case &c : cases) {
+        QDir(m_dir.filePath("cam")).removeRecursively();
+        writeScene(3);
+        c.damage(*this);
+        const SceneCheckResult result = CheckScene(dataName(), indexName());
+        EXPECT_FALSE(result.IsWhole()) << c.name;
+        EXPECT_TRUE(result.problems.join("; ").contains(c.problem)) << c.name << ": " << result.problems.join("; ").toStdString();
+    }
+}
+
+TEST_F(SceneCheckTest, FrameWithoutItsRecordIsTailNotDamage)
+{
+    writeScene(2);
+    const QByteArray stray = MakeTestJpeg(32, 24, 9);
+    write(dataName(), read(dataName()) + stray);
+    const SceneCheckResult result = CheckScene(dataName(), indexName());
+    EXPECT_TRUE(result.IsWhole()) << result.problems.join("; ").toStdString();
+    EXPECT_EQ(result.indexedFrames, 2);
+    EXPECT_EQ(result.tailBytes, stray.size());
+}
+
+TEST_F(SceneCheckTest, StructureAloneWithoutDecoding)
+{
+    writeScene(2);
+    SceneCheckOptions options;
+    options.decode = false;
+    const SceneCheckResult result = CheckScene(dataName(), indexName(), options);
+    EXPECT_TRUE(result.IsWhole());
+    EXPECT_EQ(result.decodedFrames, 0);
+}
+
+TEST_F(SceneCheckTest, ProblemsAreCappedPerScene)
+{
+    writeScene(12);
+    QByteArray data = read(dataName());
+    for (int i = 0; i < 12; ++i)
+        data[qsizetype(offsetOf(i)) + 3] = char(0xE1);
+    write(dataName(), data);
+    SceneCheckOptions options;
+    options.maxProblems = 4;
+    EXPECT_EQ(CheckScene(dataName(), indexName(), options).problems.size(), 4);
+}
+
+TEST_F(SceneCheckTest, TreeFindsEveryScene)
+{
+    writeScene(1);
+    TScene other(m_dir.filePath(QStringLiteral("cam/2024-05-07/01-00-00 (000).dat")),
+                 m_dir.filePath(QStringLiteral("cam/2024-05-07/01-00-00 (000).idx")));
+    other.WriteFrame(MakeTestJpeg(16, 16, 1), QDateTime(QDate(2024, 5, 7), QTime(1, 0)));
+    const QList<SceneCheckResult> results = CheckSceneTree(m_dir.path());
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].dataFileName, dataName());
+    EXPECT_TRUE(results[1].indexFileName.endsWith("2024-05-07/01-00-00 (000).idx"));
+    EXPECT_TRUE(results[0].IsWhole() && results[1].IsWhole());
+}
+
+TEST(JpegEndOffsetTest, FindsTheEndMarkerOrNothing)
+{
+    const QByteArray jpeg = MakeTestJpeg(40, 30, 3);
+    const auto end = [](const QByteArray &bytes) {
+        return JpegEndOffset(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
+    };
+    EXPECT_EQ(end(jpeg), jpeg.size());
+    EXPECT_EQ(end(jpeg + "trailing"), jpeg.size());
+    EXPECT_EQ(end(jpeg + jpeg), jpeg.size());
+    EXPECT_EQ(end(MakeNumberedJpeg(jpeg, 7)), MakeNumberedJpeg(jpeg, 7).size());
+    EXPECT_EQ(end(jpeg.chopped(2)), -1);
+    EXPECT_EQ(end(jpeg.left(jpeg.size() / 2)), -1);
+    EXPECT_EQ(end(QByteArray("\xFF\xD8\xFF", 3)), -1);
+    EXPECT_EQ(end(QByteArray("GIF89a")), -1);
+    EXPECT_EQ(end(QByteArray("\xFF\xD8\xFF\xD9", 4)), 4);
+}
+
+} // namespace
