@@ -5,7 +5,6 @@
 
 #include <QFile>
 
-#include <sys/stat.h>
 
 CustomIniFile::CustomIniFile(QString fileName) : m_fileName(std::move(fileName)) {}
 
@@ -94,23 +93,10 @@ bool CustomIniFile::ValueExists(const QString &section, const QString &key)
 
 IniFile::IniFile(QString fileName) : CustomIniFile(std::move(fileName)) {}
 
-IniFile::Signature IniFile::signatureOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
 const IniDocument &IniFile::document()
 {
-    const Signature now = signatureOf(FileName());
-    if (!m_haveDocument || !(now == m_loaded)) {
-        QFile file(FileName());
-        m_document = file.open(QIODevice::ReadOnly) ? IniDocument::fromBytes(file.readAll()) : IniDocument();
-        m_loaded = now;
-        m_haveDocument = true;
-    }
+    QFile file(FileName());
+    m_document = file.open(QIODevice::ReadOnly) ? IniDocument::fromBytes(file.readAll()) : IniDocument();
     return m_document;
 }
 
@@ -119,13 +105,10 @@ void IniFile::save(const IniDocument &changed)
     int error = 0;
     if (!WriteFileAtomically(FileName(), changed.toBytes(), &error)) {
         m_lastError = error;
-        m_haveDocument = false;
         throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FileName()));
     }
     m_lastError = 0;
     m_document = changed;
-    m_loaded = signatureOf(FileName());
-    m_haveDocument = true;
 }
 
 QString IniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue)

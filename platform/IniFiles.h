@@ -79,20 +79,13 @@ public:
     int LastError() const { return m_lastError; }
 
 protected:
+    // The file as it is now. Read at every call: size and time stamps cannot tell a quick rewrite by
+    // another process from an unchanged file, and configuration files are small.
     const IniDocument &document();
     void save(const IniDocument &changed);
 
 private:
-    struct Signature
-    {
-        qint64 inode = -1, size = -1, mtimeNs = -1;
-        bool operator==(const Signature &) const = default;
-    };
-    static Signature signatureOf(const QString &path);
-
     IniDocument m_document;
-    Signature m_loaded;
-    bool m_haveDocument = false;
     int m_lastError = 0;
 };
 

@@ -22,4 +22,14 @@ QString cameraPasswordKey()
                  QStringLiteral("5A1C9E07B3D2486F0E9C7A15D3B8264E"));
 }
 
+QString vktpUserName()
+{
+    return value(QStringLiteral("VKTP"), QStringLiteral("UserName"), QStringLiteral("root"));
+}
+
+QString vktpPassword()
+{
+    return value(QStringLiteral("VKTP"), QStringLiteral("Password"), QStringLiteral("mulo"));
+}
+
 } // namespace InstallSettings

@@ -14,4 +14,9 @@ QString value(const QString &section, const QString &key, const QString &default
 // The key that camera and proxy passwords in camera files are protected with.
 QString cameraPasswordKey();
 
+// The user name and password a VKTP client (titles server, access-control server) logs in with until its
+// owner sets its own.
+QString vktpUserName();
+QString vktpPassword();
+
 } // namespace InstallSettings

@@ -9,6 +9,7 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth ffmpeg
+    clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation
 )
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// A lock shared by every thread and every process of the machine that uses the same name, like a
+// named mutex: re-entrant for the thread that holds it (in whichever object it took it), exclusive
+// between threads of one process, and between processes through `flock` on a lock file in a folder
+// that every account can use. The lock file's name is a hash of the lock name, so any text may serve
+// as a name. A process that dies while holding the lock releases it: the system drops its `flock`.
+//
+// When the lock file cannot be opened, the lock still serialises the threads of this process but no
+// longer guards against other processes (isGuardedAcrossProcesses() is false).
+class NamedFileLock
+{
+public:
+    // The shared lock folder: /tmp/orbsen-ini-locks, made with mode 1777 when missing.
+    static QString defaultLockFolder();
+
+    explicit NamedFileLock(const QString &name, const QString &lockFolder = defaultLockFolder());
+    ~NamedFileLock();
+    NamedFileLock(const NamedFileLock &) = delete;
+    NamedFileLock &operator=(const NamedFileLock &) = delete;
+
+    // Waits without a time-out. Each lock() must be paired with one unlock() on the same thread.
+    void lock();
+    void unlock();
+
+    bool isGuardedAcrossProcesses() const;
+    // The file `flock` works on; empty when there is none.
+    QString lockFilePath() const;
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};
+
+// Holds a NamedFileLock for the lifetime of a scope.
+class NamedFileLockGuard
+{
+public:
+    explicit NamedFileLockGuard(NamedFileLock &lock) : m_lock(lock) { m_lock.lock(); }
+    ~NamedFileLockGuard() { m_lock.unlock(); }
+    NamedFileLockGuard(const NamedFileLockGuard &) = delete;
+    NamedFileLockGuard &operator=(const NamedFileLockGuard &) = delete;
+
+private:
+    NamedFileLock &m_lock;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Values that several writers store under one key while others read it: each names its writer and
+// round and is long enough to span two or three chunks, so a reader can tell a whole value from a torn
+// one.
+QString WriterValue(int writer, int round);
+
+// True when the text is exactly WriterValue(writer, round) for the writer and round it names.
+bool IsWholeWriterValue(const QString &text, int *writer = nullptr, int *round = nullptr);

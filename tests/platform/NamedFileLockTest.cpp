@@ -1,0 +1,145 @@
+#include "NamedFileLock.h"
+#include "Printers.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether another open of the lock file (as another process would have) can take the lock now.
+bool freeForOthers(const QString &lockFile)
+{
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class NamedFileLockTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString folder() const { return dir.filePath(QStringLiteral("locks")); }
+};
+
+} // namespace
+
+TEST_F(NamedFileLockTest, MakesASharedFolderAndFileNamedByHash)
+{
+    NamedFileLock lock(QStringLiteral("ini file lock mutex_home_cam_door.cam"), folder());
+    ASSERT_TRUE(lock.isGuardedAcrossProcesses());
+    EXPECT_EQ(modeOf(folder()), mode_t(01777));
+    EXPECT_EQ(modeOf(lock.lockFilePath()), mode_t(0666));
+    EXPECT_EQ(QFileInfo(lock.lockFilePath()).absolutePath(), QFileInfo(folder()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(lock.lockFilePath()).fileName().contains(QRegularExpression(QStringLiteral("^[0-9a-f]{40}\\.lock$"))));
+
+    NamedFileLock same(QStringLiteral("ini file lock mutex_home_cam_door.cam"), folder());
+    NamedFileLock other(QStringLiteral("ini file lock mutex_home_cam_gate.cam"), folder());
+    EXPECT_EQ(same.lockFilePath(), lock.lockFilePath());
+    EXPECT_NE(other.lockFilePath(), lock.lockFilePath());
+}
+
+TEST_F(NamedFileLockTest, DefaultFolderIsOpenToEveryAccount)
+{
+    NamedFileLock lock(QStringLiteral("named file lock test default folder"));
+    ASSERT_TRUE(lock.isGuardedAcrossProcesses());
+    EXPECT_EQ(modeOf(NamedFileLock::defaultLockFolder()) & 01777, mode_t(01777));
+    EXPECT_TRUE(lock.lockFilePath().startsWith(NamedFileLock::defaultLockFolder() + QLatin1Char('/')));
+}
+
+TEST_F(NamedFileLockTest, ReentrantForTheHoldingThreadAndVisibleToOtherOpens)
+{
+    NamedFileLock first(QStringLiteral("reentrant"), folder());
+    NamedFileLock second(QStringLiteral("reentrant"), folder());
+    const QString file = first.lockFilePath();
+    ASSERT_TRUE(freeForOthers(file));
+
+    first.lock();
+    second.lock(); // the same thread takes it again through another object
+    EXPECT_FALSE(freeForOthers(file));
+    second.unlock();
+    EXPECT_FALSE(freeForOthers(file)) << "still held once";
+    first.unlock();
+    EXPECT_TRUE(freeForOthers(file));
+}
+
+TEST_F(NamedFileLockTest, ThreadsOfOneProcessTakeTurns)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            NamedFileLock lock(QStringLiteral("turns"), folder());
+            for (int i = 0; i < kRounds; ++i) {
+                NamedFileLockGuard outer(lock);
+                if (inside.fetch_add(1) != 0)
+                    overlaps.fetch_add(1);
+                {
+                    NamedFileLockGuard inner(lock);
+                    std::this_thread::yield();
+                }
+                inside.fetch_sub(1);
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(overlaps.load(), 0);
+}
+
+TEST_F(NamedFileLockTest, WithoutALockFileItStillSerialisesThisProcess)
+{
+    QFile blocker(dir.filePath(QStringLiteral("plain-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    NamedFileLock lock(QStringLiteral("unguarded"), blocker.fileName() + QStringLiteral("/locks"));
+    EXPECT_FALSE(lock.isGuardedAcrossProcesses());
+    EXPECT_TRUE(lock.lockFilePath().isEmpty());
+    lock.lock();
+    lock.lock();
+    lock.unlock();
+    lock.unlock();
+}
+
+TEST_F(NamedFileLockTest, RefusesALinkPlantedAsTheLockFile)
+{
+    NamedFileLock probe(QStringLiteral("planted"), folder());
+    const QString file = probe.lockFilePath();
+    ASSERT_FALSE(file.isEmpty());
+    const QString otherFolder = dir.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(otherFolder));
+    // A fresh folder whose lock file is a link to somewhere else.
+    const QString plantedFolder = dir.filePath(QStringLiteral("planted"));
+    ASSERT_TRUE(QDir().mkpath(plantedFolder));
+    const QString target = otherFolder + QStringLiteral("/victim");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                        QFile::encodeName(plantedFolder + QLatin1Char('/') + QFileInfo(file).fileName()).constData()),
+              0);
+    NamedFileLock lock(QStringLiteral("planted"), plantedFolder);
+    EXPECT_FALSE(lock.isGuardedAcrossProcesses());
+    EXPECT_FALSE(QFile::exists(target));
+}
