@@ -5,7 +5,7 @@
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FilesUtils.h"
-#include "IniFiles.h"
+#include "IniFileEx.h"
 #include "utils.h"
 
 #include <QAnyStringView>
@@ -18,7 +18,7 @@ namespace {
 class Section
 {
 public:
-    Section(CustomIniFile &ini, const char *name) : m_ini(ini), m_name(QString::fromLatin1(name)) {}
+    Section(TIniFileEx &ini, const char *name) : m_ini(ini), m_name(QString::fromLatin1(name)) {}
 
     QString text(QAnyStringView key, const QString &defaultValue) const
     {
@@ -43,6 +43,15 @@ public:
     {
         return (integer(key, BoolToInt(defaultValue)) & 0xFF) != 0;
     }
+    TextFont font(QAnyStringView key, TextFont current) const
+    {
+        m_ini.ReadFont(m_name, key.toString(), current);
+        return current;
+    }
+    EdgeRect rect(QAnyStringView key, const EdgeRect &defaultRect) const
+    {
+        return m_ini.ReadRect(m_name, key.toString(), defaultRect);
+    }
     bool exists(QAnyStringView key) const { return m_ini.ValueExists(m_name, key.toString()); }
     // A signed 64-bit number; anything else, an empty text included, stops the load.
     qint64 big(QAnyStringView key, qint64 defaultValue) const
@@ -58,9 +67,11 @@ public:
     void writeInteger(QAnyStringView key, qint64 value) { writeText(key, QString::number(value)); }
     void writeFlag(QAnyStringView key, bool value) { writeInteger(key, BoolToInt(value)); }
     void writeIniFlag(QAnyStringView key, bool value) { m_ini.WriteBool(m_name, key.toString(), value); }
+    void writeFont(QAnyStringView key, const TextFont &value) { m_ini.WriteFont(m_name, key.toString(), value); }
+    void writeRect(QAnyStringView key, const EdgeRect &value) { m_ini.WriteRect(m_name, key.toString(), value); }
 
 private:
-    CustomIniFile &m_ini;
+    TIniFileEx &m_ini;
     QString m_name;
 };
 
@@ -106,7 +117,7 @@ QString alignWord(TCaptionAlign a)
     return QStringLiteral("left");
 }
 
-void readGeneral(CustomIniFile &ini, CamSettings &s)
+void readGeneral(TIniFileEx &ini, CamSettings &s)
 {
     Section general(ini, "General");
     s.SetAutostart(general.flag("Autostart", true));
@@ -114,7 +125,7 @@ void readGeneral(CustomIniFile &ini, CamSettings &s)
     s.SetCamDescription(general.text("Description", QString()));
 }
 
-void readConnection(CustomIniFile &ini, CamSettings &s)
+void readConnection(TIniFileEx &ini, CamSettings &s)
 {
     Section c(ini, "Connection");
     s.SetHost(c.text("Host", QString::fromLatin1(CamRules::kDefaultHost)));
@@ -140,7 +151,7 @@ void readConnection(CustomIniFile &ini, CamSettings &s)
     s.SetHTTPVersion(c.text("HTTPVersion", QStringLiteral("1.0")));
 }
 
-void readVideoCaption(CustomIniFile &ini, CamSettings &s)
+void readVideoCaption(TIniFileEx &ini, CamSettings &s)
 {
     Section v(ini, "Video");
     s.SetCaption(v.text("Caption", QString()));
@@ -164,13 +175,16 @@ void readVideoCaption(CustomIniFile &ini, CamSettings &s)
         s.SetCaptionAlign(TCaptionAlign::caRight);
     s.SetCaptionBkColor(v.integer("CaptionBkColor", 0));
     s.SetCaptionTransparent(v.flag("CaptionTransparent", false));
+    s.SetCaptionFont(v.font("CaptionFont", s.CaptionFont()));
 }
 
-void readTitles(CustomIniFile &ini, CamSettings &s)
+void readTitles(TIniFileEx &ini, CamSettings &s)
 {
     Section t(ini, "Titles");
     s.SetRecordTitles(t.iniFlag("RecordTitles", false));
     s.SetTitlesChannelID(t.integer("TitlesChannelID", 1));
+    s.SetTitlesFont(t.font("TitlesFont", s.TitlesFont()));
+    s.SetTitlesRect(t.rect("TitlesRect", EdgeRect{0, 0, 400, 300}));
     s.SetTitlesServerIP(t.text("TitlesServerIP", QStringLiteral("127.0.0.1")));
     s.SetTitlesServerPort(t.integer("TitlesServerPort", 4005));
     s.SetTitlesServerLogin(t.text("TitlesServerLogin", QStringLiteral("root")));
@@ -180,7 +194,7 @@ void readTitles(CustomIniFile &ini, CamSettings &s)
     s.SetShowTitles(t.iniFlag("ShowTitles", false));
 }
 
-void readControl(CustomIniFile &ini, CamSettings &s)
+void readControl(TIniFileEx &ini, CamSettings &s)
 {
     Section c(ini, "Control");
     s.SetUseJoystick(c.flag("UseJoystick", true));
@@ -194,7 +208,7 @@ void readControl(CustomIniFile &ini, CamSettings &s)
     }
 }
 
-void readVideoPicture(CustomIniFile &ini, CamSettings &s)
+void readVideoPicture(TIniFileEx &ini, CamSettings &s)
 {
     Section v(ini, "Video");
     s.SetLiveVideo(v.flag("LiveVideo", true));
@@ -203,13 +217,13 @@ void readVideoPicture(CustomIniFile &ini, CamSettings &s)
     s.SetReflectVertical(v.flag("ReflectVertical", false));
 }
 
-void readPosition(CustomIniFile &ini, CamSettings &s)
+void readPosition(TIniFileEx &ini, CamSettings &s)
 {
     Section p(ini, "Position");
     s.SetBounds(QRect(p.integer("Left", 0), p.integer("Top", 0), p.integer("Width", 320), p.integer("Height", 240)));
 }
 
-void readMotion(CustomIniFile &ini, CamSettings &s)
+void readMotion(TIniFileEx &ini, CamSettings &s)
 {
     Section m(ini, "MotionDetector");
     s.SetMotionDetection(m.byteFlag("MotionDetection", false));
@@ -218,7 +232,7 @@ void readMotion(CustomIniFile &ini, CamSettings &s)
     s.SetReturnFramePauseTime(m.integer("ReturnFramePauseTime", 5));
 }
 
-void readRecording(CustomIniFile &ini, CamSettings &s)
+void readRecording(TIniFileEx &ini, CamSettings &s)
 {
     Section r(ini, "Recording");
     s.SetEnableRecording(r.flag("EnableRecording", false));
@@ -246,7 +260,7 @@ void readRecording(CustomIniFile &ini, CamSettings &s)
     s.SetPreAlarmRecordingTime(r.integer("PreAlarmRecordingTime", 2000));
 }
 
-void writeGeneral(CustomIniFile &ini, CamSettings &s)
+void writeGeneral(TIniFileEx &ini, CamSettings &s)
 {
     Section g(ini, "General");
     g.writeText("CamName", ExtractFileNameNoExt(ini.FileName()));
@@ -255,7 +269,7 @@ void writeGeneral(CustomIniFile &ini, CamSettings &s)
     g.writeText("Description", s.CamDescription());
 }
 
-void writeConnection(CustomIniFile &ini, CamSettings &s)
+void writeConnection(TIniFileEx &ini, CamSettings &s)
 {
     Section c(ini, "Connection");
     c.writeText("Host", s.Host());
@@ -281,7 +295,7 @@ void writeConnection(CustomIniFile &ini, CamSettings &s)
     c.writeText("HTTPVersion", s.HTTPVersion());
 }
 
-void writeVideoCaption(CustomIniFile &ini, CamSettings &s)
+void writeVideoCaption(TIniFileEx &ini, CamSettings &s)
 {
     Section v(ini, "Video");
     v.writeText("Caption", s.Caption());
@@ -293,9 +307,10 @@ void writeVideoCaption(CustomIniFile &ini, CamSettings &s)
     v.writeText("CaptionAlign", alignWord(s.CaptionAlign()));
     v.writeInteger("CaptionBkColor", s.CaptionBkColor());
     v.writeFlag("CaptionTransparent", s.CaptionTransparent());
+    v.writeFont("CaptionFont", s.CaptionFont());
 }
 
-void writeControl(CustomIniFile &ini, CamSettings &s)
+void writeControl(TIniFileEx &ini, CamSettings &s)
 {
     Section c(ini, "Control");
     c.writeFlag("UseJoystick", s.UseJoystick());
@@ -306,7 +321,7 @@ void writeControl(CustomIniFile &ini, CamSettings &s)
         c.writeText(CommandPropertyName(p), s.Command(p));
 }
 
-void writeVideoPicture(CustomIniFile &ini, CamSettings &s)
+void writeVideoPicture(TIniFileEx &ini, CamSettings &s)
 {
     Section v(ini, "Video");
     v.writeFlag("LiveVideo", s.LiveVideo());
@@ -315,7 +330,7 @@ void writeVideoPicture(CustomIniFile &ini, CamSettings &s)
     v.writeFlag("ReflectVertical", s.ReflectVertical());
 }
 
-void writePosition(CustomIniFile &ini, CamSettings &s)
+void writePosition(TIniFileEx &ini, CamSettings &s)
 {
     Section p(ini, "Position");
     const QRect bounds = s.Bounds();
@@ -325,12 +340,14 @@ void writePosition(CustomIniFile &ini, CamSettings &s)
     p.writeInteger("Height", bounds.height());
 }
 
-void writeTitles(CustomIniFile &ini, CamSettings &s)
+void writeTitles(TIniFileEx &ini, CamSettings &s)
 {
     Section t(ini, "Titles");
     t.writeIniFlag("ShowTitles", s.ShowTitles());
     t.writeIniFlag("RecordTitles", s.RecordTitles());
     t.writeInteger("TitlesChannelID", s.TitlesChannelID());
+    t.writeFont("TitlesFont", s.TitlesFont());
+    t.writeRect("TitlesRect", s.TitlesRect());
     t.writeText("TitlesServerIP", s.TitlesServerIP());
     t.writeInteger("TitlesServerPort", s.TitlesServerPort());
     t.writeText("TitlesServerLogin", s.TitlesServerLogin());
@@ -338,7 +355,7 @@ void writeTitles(CustomIniFile &ini, CamSettings &s)
     t.writeIniFlag("TitlesServerSafePass", s.TitlesServerSafePass());
 }
 
-void writeMotion(CustomIniFile &ini, CamSettings &s)
+void writeMotion(TIniFileEx &ini, CamSettings &s)
 {
     Section m(ini, "MotionDetector");
     m.writeFlag("MotionDetection", s.MotionDetection());
@@ -347,7 +364,7 @@ void writeMotion(CustomIniFile &ini, CamSettings &s)
     m.writeInteger("ReturnFramePauseTime", s.ReturnFramePauseTime());
 }
 
-void writeRecording(CustomIniFile &ini, CamSettings &s)
+void writeRecording(TIniFileEx &ini, CamSettings &s)
 {
     Section r(ini, "Recording");
     r.writeText("RecordDir", s.RecordDir());
@@ -376,7 +393,7 @@ void writeRecording(CustomIniFile &ini, CamSettings &s)
 
 } // namespace
 
-void ReadSettings(CustomIniFile &ini, CamSettings &settings)
+void ReadSettings(TIniFileEx &ini, CamSettings &settings)
 {
     settings.SetCamName(ExtractFileNameNoExt(ini.FileName()));
     readGeneral(ini, settings);
@@ -390,7 +407,7 @@ void ReadSettings(CustomIniFile &ini, CamSettings &settings)
     readRecording(ini, settings);
 }
 
-void WriteSettings(CustomIniFile &ini, CamSettings &settings)
+void WriteSettings(TIniFileEx &ini, CamSettings &settings)
 {
     writeGeneral(ini, settings);
     writeConnection(ini, settings);

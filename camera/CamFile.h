@@ -1,7 +1,7 @@
 #pragma once
 
 class CamSettings;
-class CustomIniFile;
+class TIniFileEx;
 
 // The camera control's own sections of a camera file (.cam): [General], [Connection], [Video],
 // [Titles], [Control], [Position], the control's keys of [MotionDetector], and [Recording]. The
@@ -14,12 +14,12 @@ namespace CamFile {
 // and goes first. A missing key gives its default; an integer that is no number gives its default.
 // A 64-bit key (MinDiskFreeSpace, MaxCameraUsedDiskSpace, MaxSceneSize) whose text is no number raises
 // EConvertError; what was applied before it stays.
-void ReadSettings(CustomIniFile &ini, CamSettings &settings);
+void ReadSettings(TIniFileEx &ini, CamSettings &settings);
 
 // Writes every key from the current settings in the order the suite has always written them. The
 // camera and proxy passwords are written enciphered and PasswordCrypt / ProxyPasswordCrypt become
 // true; the titles server password is written protected. A failing write raises and ends the step;
 // the keys written before it stay.
-void WriteSettings(CustomIniFile &ini, CamSettings &settings);
+void WriteSettings(TIniFileEx &ini, CamSettings &settings);
 
 } // namespace CamFile

@@ -87,6 +87,22 @@ QString CommandMethod(const QString &text)
 
 int ReturnFramePauseTime(int value) { return clamp(value, 1, 60); }
 
+TextFont DefaultCaptionFont()
+{
+    TextFont font;
+    font.color = QColor(255, 255, 255);
+    return font;
+}
+
+TextFont DefaultTitlesFont()
+{
+    TextFont font;
+    font.name = QStringLiteral("Courier New");
+    font.size = 14;
+    font.color = QColor(255, 255, 0);
+    return font;
+}
+
 QString DefaultRecordDir()
 {
     return ExePath(QStringLiteral("storage"));

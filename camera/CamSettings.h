@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CamTypes.h"
+#include "EdgeRect.h"
+#include "TextFont.h"
 
 #include <QRect>
 #include <QString>
@@ -85,6 +87,10 @@ int MaxSceneAge(int value);
 bool AcceptsMaxSceneSize(qint64 value);
 bool AcceptsPostAlarmRecordingTime(int value);
 QString DefaultRecordDir();
+// The class library's default face, 8 points, white.
+TextFont DefaultCaptionFont();
+// "Courier New", 14 points, yellow.
+TextFont DefaultTitlesFont();
 
 } // namespace CamRules
 
@@ -172,8 +178,8 @@ public:
     void SetCaptionBkColor(int value) { m_captionBkColor = value; }
     bool CaptionTransparent() const { return m_captionTransparent; }
     void SetCaptionTransparent(bool value) { m_captionTransparent = value; }
-    const CamFont &CaptionFont() const { return m_captionFont; }
-    void SetCaptionFont(const CamFont &value) { m_captionFont = value; }
+    const TextFont &CaptionFont() const { return m_captionFont; }
+    void SetCaptionFont(const TextFont &value) { m_captionFont = value; }
     int RotateAngle() const { return m_rotateAngle; }
     void SetRotateAngle(int value) { m_rotateAngle = CamRules::RotateAngle(value); }
     bool ReflectHorizontal() const { return m_reflectHorizontal; }
@@ -195,8 +201,8 @@ public:
     virtual void SetTitles(const QString &value);
     const QStringList &TitlesLines() const { return m_titlesLines; }
     void SetTitlesLines(const QStringList &lines) { m_titlesLines = lines; }
-    const CamFont &TitlesFont() const { return m_titlesFont; }
-    void SetTitlesFont(const CamFont &value) { m_titlesFont = value; }
+    const TextFont &TitlesFont() const { return m_titlesFont; }
+    void SetTitlesFont(const TextFont &value) { m_titlesFont = value; }
     const QString &TitlesServerIP() const { return m_titlesServerIP; }
     void SetTitlesServerIP(const QString &value) { m_titlesServerIP = value; }
     int TitlesServerPort() const { return m_titlesServerPort; }
@@ -207,9 +213,9 @@ public:
     void SetTitlesServerPass(const QString &value) { m_titlesServerPass = value; }
     bool TitlesServerSafePass() const { return m_titlesServerSafePass; }
     void SetTitlesServerSafePass(bool value) { m_titlesServerSafePass = value; }
-    // The titles overlay in frame-image pixels; kept only in the camera file.
-    const CamRect &TitlesRect() const { return m_titlesRect; }
-    void SetTitlesRect(const CamRect &value) { m_titlesRect = value; }
+    // The titles overlay in frame-image pixels (right and bottom are edges); kept only in the camera file.
+    const EdgeRect &TitlesRect() const { return m_titlesRect; }
+    void SetTitlesRect(const EdgeRect &value) { m_titlesRect = value; }
 
     // Control
     bool UseJoystick() const { return m_useJoystick; }
@@ -332,7 +338,7 @@ private:
     TCaptionAlign m_captionAlign = TCaptionAlign::caLeft;
     int m_captionBkColor = 0;
     bool m_captionTransparent = false;
-    CamFont m_captionFont = CamFont::defaultCaptionFont();
+    TextFont m_captionFont = CamRules::DefaultCaptionFont();
     int m_rotateAngle = 0;
     bool m_reflectHorizontal = false;
     bool m_reflectVertical = false;
@@ -341,13 +347,13 @@ private:
     bool m_recordTitles = false;
     int m_titlesChannelID = 1;
     QStringList m_titlesLines;
-    CamFont m_titlesFont = CamFont::defaultTitlesFont();
+    TextFont m_titlesFont = CamRules::DefaultTitlesFont();
     QString m_titlesServerIP = QStringLiteral("127.0.0.1");
     int m_titlesServerPort = 4005;
     QString m_titlesServerLogin = QStringLiteral("root");
     QString m_titlesServerPass = QStringLiteral("mulo");
     bool m_titlesServerSafePass = true;
-    CamRect m_titlesRect{0, 0, 400, 300};
+    EdgeRect m_titlesRect{0, 0, 400, 300};
 
     bool m_useJoystick = true;
     bool m_enableControlPanel = true;

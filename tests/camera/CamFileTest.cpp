@@ -2,7 +2,7 @@
 #include "Cp1251.h"
 #include "Exceptions.h"
 #include "ExeDir.h"
-#include "IniFiles.h"
+#include "IniFileEx.h"
 #include "Printers.h"
 #include "SettingsProbe.h"
 #include "StringUtils.h"
@@ -54,12 +54,15 @@ QVariantMap snapshot(const CamSettings &s)
     m[QStringLiteral("CaptionAlign")] = int(s.CaptionAlign());
     m[QStringLiteral("CaptionBkColor")] = s.CaptionBkColor();
     m[QStringLiteral("CaptionTransparent")] = s.CaptionTransparent();
+    m[QStringLiteral("CaptionFont")] = FontToText(s.CaptionFont());
     m[QStringLiteral("RotateAngle")] = s.RotateAngle();
     m[QStringLiteral("ReflectHorizontal")] = s.ReflectHorizontal();
     m[QStringLiteral("ReflectVertical")] = s.ReflectVertical();
     m[QStringLiteral("ShowTitles")] = s.ShowTitles();
     m[QStringLiteral("RecordTitles")] = s.RecordTitles();
     m[QStringLiteral("TitlesChannelID")] = s.TitlesChannelID();
+    m[QStringLiteral("TitlesFont")] = FontToText(s.TitlesFont());
+    m[QStringLiteral("TitlesRect")] = RectToText(s.TitlesRect());
     m[QStringLiteral("TitlesServerIP")] = s.TitlesServerIP();
     m[QStringLiteral("TitlesServerPort")] = s.TitlesServerPort();
     m[QStringLiteral("TitlesServerLogin")] = s.TitlesServerLogin();
@@ -117,17 +120,17 @@ protected:
     }
     void load(const QString &path, CamSettings &s)
     {
-        IniFile ini(path);
+        TIniFileEx ini(path);
         CamFile::ReadSettings(ini, s);
     }
     void save(const QString &path, CamSettings &s)
     {
-        IniFile ini(path);
+        TIniFileEx ini(path);
         CamFile::WriteSettings(ini, s);
     }
     QString read(const QString &path, const char *section, const char *key)
     {
-        IniFile ini(path);
+        TIniFileEx ini(path);
         return ini.ReadString(QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<missing>"));
     }
 
@@ -243,6 +246,13 @@ TEST_F(CamFileTest, ValuesGoThroughTheSetters)
         {"MotionDetector", "MotionDetection", "-1", [](auto &s) { return QVariant(s.MotionDetection()); }, true},
         {"MotionDetector", "ChangeFramePauseOnMotion", "257", [](auto &s) { return QVariant(s.ChangeFramePauseOnMotion()); }, true},
         {"MotionDetector", "ChangeFramePauseOnMotion", "512", [](auto &s) { return QVariant(s.ChangeFramePauseOnMotion()); }, false},
+        // Fonts keep the fields a text leaves out or spoils; the rectangle takes the default's sides.
+        {"Video", "CaptionFont", "Arial;12;bi;1;clRed;204", [](auto &s) { return QVariant(FontToText(s.CaptionFont())); }, QStringLiteral("Arial,12,BI,1,clRed,204")},
+        {"Video", "CaptionFont", "Arial,x", [](auto &s) { return QVariant(FontToText(s.CaptionFont())); }, QStringLiteral("Arial,8,,0,clWhite,1")},
+        {"Titles", "TitlesFont", ",16", [](auto &s) { return QVariant(FontToText(s.TitlesFont())); }, QStringLiteral("Courier New,16,,0,clYellow,1")},
+        {"Titles", "TitlesRect", "{10, 20, 30, 40}", [](auto &s) { return QVariant(RectToText(s.TitlesRect())); }, QStringLiteral("[10,20,30,40]")},
+        {"Titles", "TitlesRect", "10,20", [](auto &s) { return QVariant(RectToText(s.TitlesRect())); }, QStringLiteral("[10,0,400,300]")},
+        {"Titles", "TitlesRect", "a,b,c,d", [](auto &s) { return QVariant(RectToText(s.TitlesRect())); }, QStringLiteral("[0,0,400,300]")},
     };
     // clang-format on
     for (const FileValueCase &c : cases) {
@@ -250,7 +260,7 @@ TEST_F(CamFileTest, ValuesGoThroughTheSetters)
                                        QStringLiteral("[%1]\r\n%2=%3\r\n").arg(QString::fromLatin1(c.section), QString::fromLatin1(c.key), QString::fromUtf8(c.value)));
         SettingsProbe s;
         load(path, s);
-        EXPECT_EQ(c.get(s), c.expected) << c.section << "/" << c.key << "=" << c.value;
+        EXPECT_EQ(c.get(s), c.expected) << c.section << "/" << c.key << "=" << c.value << " gives " << c.get(s).toString().toStdString();
     }
 }
 
@@ -379,7 +389,7 @@ namespace {
 // Non-default values for every setting the file carries.
 void setEverything(SettingsProbe &s)
 {
-    s.SetCamDescription(QStringLiteral("У ворот; \"главная\""));
+    s.SetCamDescription(QStringLiteral(" У ворот; \"главная\"\r\nвторая строка "));
     s.SetLogging(true);
     s.SetAutostart(false);
     s.SetHost(QStringLiteral("10.0.0.5"));
@@ -409,11 +419,15 @@ void setEverything(SettingsProbe &s)
     s.SetCaptionAlign(TCaptionAlign::caRight);
     s.SetCaptionBkColor(0x112233);
     s.SetCaptionTransparent(true);
+    s.SetCaptionFont(TextFont{QStringLiteral("Arial"), 12, true, true, false, true, FontPitch::Variable, QColor(255, 0, 0), 204});
     s.SetRotateAngle(180);
     s.SetReflectHorizontal(true);
     s.SetReflectVertical(true);
     s.SetRecordTitles(true);
     s.SetTitlesChannelID(7);
+    s.SetTitlesFont(TextFont{QStringLiteral("Consolas"), 20, false, false, true, false, FontPitch::Fixed, QColor(1, 2, 3), 0});
+    s.SetTitlesRect(EdgeRect{10, 20, 630, 470});
+    s.SetTitles(QStringLiteral("not stored"));
     s.SetTitlesServerIP(QStringLiteral("10.0.0.9"));
     s.SetTitlesServerPort(4006);
     s.SetTitlesServerLogin(QStringLiteral("titler"));
@@ -468,6 +482,7 @@ TEST_F(CamFileTest, EveryKeySurvivesARoundTrip)
 
     SettingsProbe loaded;
     load(path, loaded);
+    EXPECT_EQ(loaded.Titles(), QString()) << "titles lines are not part of the file";
     QVariantMap expected = snapshot(original);
     expectSame(snapshot(loaded), expected);
     // Nothing equals the initial values by chance: each compared value differs from a fresh control's.
@@ -497,6 +512,7 @@ TEST_F(CamFileTest, GoldenWindows1251File)
         "ProxyPasswordCrypt=1\r\nProxyPassword=\r\nHTTPVersion=1.0\r\n"
         "[Video]\r\nCaption=Ворота\r\nShowCaption=1\r\nShowDateTime=1\r\nShowFPS=1\r\nDateTimeFormatString=c\r\n"
         "CaptionPosition=top\r\nCaptionAlign=left\r\nCaptionBkColor=0\r\nCaptionTransparent=0\r\n"
+        "CaptionFont=MS Sans Serif,8,,0,clWhite,1\r\n"
         "LiveVideo=1\r\nRotateAngle=0\r\nReflectHorizontal=0\r\nReflectVertical=0\r\n"
         "[Control]\r\nUseJoystick=1\r\nCommandMethod=GET\r\nEnableControlPanel=1\r\nInvertPTZ=0\r\n"
         "MoveUpCommand=/\r\nMoveDownCommand=/\r\nMoveLeftCommand=/\r\nMoveRightCommand=/\r\n"
@@ -508,7 +524,8 @@ TEST_F(CamFileTest, GoldenWindows1251File)
         "MoveXYCommand=/\r\nFocusNearCommand=/\r\nFocusFarCommand=/\r\nIrisMoreCommand=/\r\nIrisLessCommand=/\r\n"
         "AutoFocusCommand=/\r\nAutoIrisCommand=/\r\nModeDayCommand=/\r\nModeNightCommand=/\r\nModeAutoCommand=/\r\n"
         "[Position]\r\nLeft=0\r\nTop=0\r\nWidth=320\r\nHeight=240\r\n"
-        "[Titles]\r\nShowTitles=0\r\nRecordTitles=0\r\nTitlesChannelID=1\r\nTitlesServerIP=127.0.0.1\r\nTitlesServerPort=4005\r\n"
+        "[Titles]\r\nShowTitles=0\r\nRecordTitles=0\r\nTitlesChannelID=1\r\n"
+        "TitlesFont=Courier New,14,,0,clYellow,1\r\nTitlesRect=[0,0,400,300]\r\nTitlesServerIP=127.0.0.1\r\nTitlesServerPort=4005\r\n"
         "TitlesServerLogin=root\r\nTitlesServerPass={hx}%1\r\nTitlesServerSafePass=1\r\n"
         "[MotionDetector]\r\nMotionDetection=0\r\nChangeFramePauseOnMotion=0\r\nFramePauseOnMotion=5\r\nReturnFramePauseTime=0\r\n"
         "[Recording]\r\nRecordDir=/srv/video\r\nRecordDirNameFormat=yyyy-mm-dd\r\nEnableRecording=0\r\nRecordEveryFrame=1\r\n"
