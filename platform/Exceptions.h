@@ -40,3 +40,12 @@ public:
     Exception *cloneWithMessage(const QString &message) const override { return new EIniFileException(message); }
     [[noreturn]] void raise() const override { throw *this; }
 };
+
+// An index outside a list's bounds.
+class EListError : public Exception
+{
+public:
+    using Exception::Exception;
+    Exception *cloneWithMessage(const QString &message) const override { return new EListError(message); }
+    [[noreturn]] void raise() const override { throw *this; }
+};

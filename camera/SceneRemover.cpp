@@ -1,0 +1,239 @@
+#include "SceneRemover.h"
+
+#include "ConfinedTree.h"
+#include "DelphiFormat.h"
+#include "FilesUtils.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+
+QString withTrailingSlash(QString path)
+{
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+// The name of a scene's other file goes by the part before the extension.
+QString withoutExtension(const QString &relative)
+{
+    const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = relative.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? relative.left(dot) : relative;
+}
+
+} // namespace
+
+TSceneRemover::Probes TSceneRemover::Probes::system()
+{
+    return {
+        [](const QString &path) { return GetFileCreationTime(path); },
+        [](const QString &path) { return GetDiskFreeSpace64(ExtractDrive(path)); },
+    };
+}
+
+TSceneRemover::TSceneRemover(const Clock &clock, QObject *parent)
+    : QThread(parent)
+    , m_clock(clock)
+    , m_probes(Probes::system())
+{
+}
+
+TSceneRemover::~TSceneRemover()
+{
+    Stop();
+}
+
+void TSceneRemover::Start()
+{
+    start(QThread::LowPriority);
+}
+
+void TSceneRemover::RequestStop()
+{
+    m_stop.store(true);
+    QMutexLocker lock(&m_lock);
+    m_wake.wakeAll();
+}
+
+void TSceneRemover::Stop()
+{
+    RequestStop();
+    if (QThread::currentThread() != this)
+        wait();
+}
+
+void TSceneRemover::run()
+{
+    try {
+        while (!m_stop.load()) {
+            if (!RunCycle() || !pause())
+                break;
+        }
+    } catch (...) {
+        // A failure inside one pass must not take the program down; the thread ends quietly.
+    }
+}
+
+bool TSceneRemover::pause()
+{
+    if (m_pauseObserver)
+        m_pauseObserver();
+    if (m_stop.load())
+        return false;
+    QMutexLocker lock(&m_lock);
+    if (m_pauseMs > 0 && !m_stop.load())
+        m_wake.wait(&m_lock, m_pauseMs);
+    return !m_stop.load();
+}
+
+QString TSceneRemover::fullPath(const QString &relative) const
+{
+    return m_cycleFolder + relative;
+}
+
+QString TSceneRemover::relativeOf(const QString &path) const
+{
+    return path.mid(m_cycleFolder.size());
+}
+
+bool TSceneRemover::scanFolder(const QString &relative)
+{
+    std::vector<ConfinedTree::Entry> entries;
+    if (!ConfinedTree::ListFolder(m_cycleFolder, relative, &entries))
+        return true;
+    // The order a Windows volume lists names in, which the rules' "first found" depends on.
+    std::sort(entries.begin(), entries.end(), [](const ConfinedTree::Entry &a, const ConfinedTree::Entry &b) {
+        const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    // The listing's own "." and ".." entries take their pauses too.
+    if (!pause() || !pause())
+        return false;
+    const QString prefix = relative.isEmpty() ? QString() : relative + QLatin1Char('/');
+    for (const ConfinedTree::Entry &entry : entries) {
+        if (entry.isFolder) {
+            if (!scanFolder(prefix + entry.name))
+                return false;
+        } else {
+            m_files.append(fullPath(prefix + entry.name));
+            m_total += qint64(entry.size);
+        }
+        if (!pause())
+            return false;
+    }
+    // Succeeds only for an empty folder: folders emptied by deletions go one pass later.
+    ConfinedTree::RemoveEmptyFolder(m_cycleFolder, relative);
+    return true;
+}
+
+bool TSceneRemover::deleteScene(const QString &path)
+{
+    const QString base = withoutExtension(relativeOf(path));
+    return ConfinedTree::RemoveUnusedFile(m_cycleFolder, base + QStringLiteral(".dat"))
+        || ConfinedTree::RemoveUnusedFile(m_cycleFolder, base + QStringLiteral(".idx"));
+}
+
+bool TSceneRemover::RunCycle()
+{
+    m_files.clear();
+    m_total = 0;
+    m_cycleFolder = Folder();
+    if (!m_cycleFolder.isEmpty() && !scanFolder(QString()))
+        return false;
+    if (m_stop.load())
+        return false;
+    emit SceneUsedSpace(m_total);
+
+    if (!Active() || m_files.isEmpty())
+        return true;
+
+    QString oldest = m_files.first();
+    QDateTime oldestTime = m_probes.creationTime(oldest);
+    for (const QString &file : std::as_const(m_files)) {
+        if (m_stop.load())
+            return false;
+        const QDateTime made = m_probes.creationTime(file);
+        if (UseMaxSceneAge() && MillisecondsBetween(made, m_clock.now()) / kMsPerDay >= MaxSceneAge()) {
+            const bool deleted = deleteScene(file);
+            if (m_stop.load())
+                return false;
+            emit SceneDeleted(file, SceneAge, deleted);
+            // The deletion may have taken the oldest file's own name.
+            oldestTime = m_probes.creationTime(oldest);
+        } else if (oldestTime > made) {
+            oldest = file;
+            oldestTime = made;
+        }
+        if (!pause())
+            return false;
+    }
+
+    if (UseMinDiskFreeSpace()) {
+        const quint64 free = m_probes.freeBytes(oldest);
+        if (free <= quint64(MinDiskFreeSpace()) + quint64(kFreeSpaceReserve)) {
+            const bool deleted = deleteScene(oldest);
+            if (m_stop.load())
+                return false;
+            emit SceneDeleted(oldest, LowFreeSpace, deleted);
+        }
+    }
+    if (UseMaxCameraUsedDiskSpace() && m_total > MaxCameraUsedDiskSpace()) {
+        const bool deleted = deleteScene(oldest);
+        if (m_stop.load())
+            return false;
+        emit SceneDeleted(oldest, UsedSpaceLimit, deleted);
+    }
+    return true;
+}
+
+// --- settings: each read and write under the thread's lock --------------------------------------
+
+#define SCENE_REMOVER_SETTING(Type, Getter, Setter, member, adjust) \
+    Type TSceneRemover::Getter() const                              \
+    {                                                               \
+        QMutexLocker lock(&m_lock);                                 \
+        return member;                                              \
+    }                                                               \
+    void TSceneRemover::Setter(Type value)                          \
+    {                                                               \
+        QMutexLocker lock(&m_lock);                                 \
+        member = adjust;                                            \
+    }
+
+SCENE_REMOVER_SETTING(bool, Active, SetActive, m_active, value)
+SCENE_REMOVER_SETTING(bool, UseMaxSceneAge, SetUseMaxSceneAge, m_useMaxSceneAge, value)
+// An age below one day would make every recording old at once.
+SCENE_REMOVER_SETTING(int, MaxSceneAge, SetMaxSceneAge, m_maxSceneAge, qMax(value, 1))
+SCENE_REMOVER_SETTING(bool, UseMinDiskFreeSpace, SetUseMinDiskFreeSpace, m_useMinDiskFreeSpace, value)
+SCENE_REMOVER_SETTING(qint64, MinDiskFreeSpace, SetMinDiskFreeSpace, m_minDiskFreeSpace, qMax<qint64>(value, 0))
+SCENE_REMOVER_SETTING(bool, UseMaxCameraUsedDiskSpace, SetUseMaxCameraUsedDiskSpace, m_useMaxCameraUsedDiskSpace, value)
+SCENE_REMOVER_SETTING(qint64, MaxCameraUsedDiskSpace, SetMaxCameraUsedDiskSpace, m_maxCameraUsedDiskSpace, qMax<qint64>(value, 0))
+SCENE_REMOVER_SETTING(int, PauseMs, SetPauseMs, m_pauseMs, qMax(value, 0))
+
+#undef SCENE_REMOVER_SETTING
+
+QString TSceneRemover::Folder() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_folder;
+}
+
+void TSceneRemover::SetFolder(const QString &folder)
+{
+    QMutexLocker lock(&m_lock);
+    m_folder = withTrailingSlash(folder);
+}
+
+void TSceneRemover::SetProbes(Probes probes)
+{
+    m_probes = std::move(probes);
+}
+
+void TSceneRemover::SetPauseObserver(std::function<void()> observer)
+{
+    m_pauseObserver = std::move(observer);
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <QDateTime>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <functional>
+
+// The retention thread of one camera. It walks the camera's record folder over and over, reports the
+// total size of the files in it, removes emptied folders and, while Active, deletes scene files by three
+// rules: older than MaxSceneAge days, the oldest one while the disk's free space is low, the oldest one
+// while the folder holds more than MaxCameraUsedDiskSpace. Each deletion removes one file of a scene,
+// its .dat first and its .idx at the next deletion, and is reported.
+//
+// What it never does: delete a scene file that a TScene (of any process) holds open, follow a symbolic
+// link, or delete or remove anything outside Folder; files whose names are not those of a scene are
+// counted but never deleted.
+//
+// How the owner (the camera control, on the GUI thread) drives it:
+//   auto *remover = new TSceneRemover(clock, owner);   // lives on the owner's thread
+//   connect(remover, &TSceneRemover::SceneUsedSpace, owner, &Owner::onSceneUsedSpace);
+//   connect(remover, &TSceneRemover::SceneDeleted, owner, &Owner::onSceneDeleted);
+//   remover->SetFolder(CameraRecordFolder(recordDir, camName)); remover->SetActive(true);
+//   remover->Start();                                   // one step below normal priority
+//   ... Set<Rule>() whenever the camera's settings change (any thread; each takes the thread's lock) ...
+//   remover->Stop();  (or delete it: the destructor stops it)
+// The signals are emitted on the retention thread, so connections to an object of the GUI thread are
+// queued and carry values; they are dropped once the receiver is gone, and nothing is emitted after
+// Stop() was asked. Stop() sets the stop flag, wakes the pause and joins: it returns within one file
+// operation. Without a connection the reports go nowhere.
+class TSceneRemover : public QThread
+{
+    Q_OBJECT
+
+public:
+    enum DeletionReason : quint8 {
+        UsedSpaceLimit = 0,
+        LowFreeSpace = 1,
+        SceneAge = 2,
+    };
+    Q_ENUM(DeletionReason)
+
+    static constexpr int kDefaultPauseMs = 20;
+    static constexpr qint64 kFreeSpaceReserve = 10485760;
+
+    // How the thread learns about files and disks; tests replace these.
+    struct Probes
+    {
+        // When a file was made; day 0 (older than anything) when that cannot be told.
+        std::function<QDateTime(const QString &path)> creationTime;
+        // Free bytes on the drive that holds the path; 0 when that cannot be told.
+        std::function<quint64(const QString &path)> freeBytes;
+        static Probes system();
+    };
+
+    explicit TSceneRemover(const Clock &clock = Clock::system(), QObject *parent = nullptr);
+    ~TSceneRemover() override;
+
+    void Start();
+    // Asks the thread to stop, wakes it and waits for it. Safe to call more than once.
+    void Stop();
+    void RequestStop();
+    bool StopRequested() const { return m_stop.load(); }
+
+    // One pass: scan, report the total, apply the rules. Run by the thread; tests may call it directly
+    // while the thread is not started. False when a stop request ended it early.
+    bool RunCycle();
+
+    bool Active() const;
+    void SetActive(bool active);
+    // Stored with a trailing "/"; an empty folder stays empty and nothing is scanned.
+    QString Folder() const;
+    void SetFolder(const QString &folder);
+    bool UseMaxSceneAge() const;
+    void SetUseMaxSceneAge(bool use);
+    int MaxSceneAge() const;  // days
+    void SetMaxSceneAge(int days);
+    bool UseMinDiskFreeSpace() const;
+    void SetUseMinDiskFreeSpace(bool use);
+    qint64 MinDiskFreeSpace() const;  // bytes
+    void SetMinDiskFreeSpace(qint64 bytes);
+    bool UseMaxCameraUsedDiskSpace() const;
+    void SetUseMaxCameraUsedDiskSpace(bool use);
+    qint64 MaxCameraUsedDiskSpace() const;  // bytes
+    void SetMaxCameraUsedDiskSpace(qint64 bytes);
+
+    // The pause after every folder entry and every rule test (20 ms as built); 0 runs flat out.
+    int PauseMs() const;
+    void SetPauseMs(int milliseconds);
+    // Set these before Start().
+    void SetProbes(Probes probes);
+    // Called on the working thread at every pause point, before the pause; for tests and diagnostics.
+    void SetPauseObserver(std::function<void()> observer);
+
+signals:
+    void SceneUsedSpace(qint64 totalBytes);
+    void SceneDeleted(const QString &fileName, TSceneRemover::DeletionReason reason, bool success);
+
+protected:
+    void run() override;
+
+private:
+    // False when a stop was asked.
+    bool pause();
+    bool scanFolder(const QString &relative);
+    bool deleteScene(const QString &path);
+    QString relativeOf(const QString &path) const;
+    QString fullPath(const QString &relative) const;
+
+    const Clock &m_clock;
+    Probes m_probes;
+    std::function<void()> m_pauseObserver;
+
+    mutable QMutex m_lock;  // guards the settings below and the wake-up
+    QWaitCondition m_wake;
+    bool m_active = false;
+    QString m_folder;
+    bool m_useMaxSceneAge = false;
+    int m_maxSceneAge = 180;
+    bool m_useMinDiskFreeSpace = false;
+    qint64 m_minDiskFreeSpace = 10485760;
+    bool m_useMaxCameraUsedDiskSpace = false;
+    qint64 m_maxCameraUsedDiskSpace = 524288000;
+    int m_pauseMs = kDefaultPauseMs;
+
+    std::atomic<bool> m_stop{false};
+
+    // The working thread's own state: the folder of the current cycle and what its scan found.
+    QString m_cycleFolder;
+    QStringList m_files;
+    qint64 m_total = 0;
+};

@@ -1,0 +1,168 @@
+#include "ConfinedTree.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ConfinedTree {
+
+namespace {
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    Fd(Fd &&other) noexcept : m_fd(other.release()) {}
+    Fd &operator=(Fd &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = other.release();
+        }
+        return *this;
+    }
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+bool splitRelative(const QString &relative, QStringList *parts)
+{
+    parts->clear();
+    if (relative.isEmpty())
+        return true;
+    *parts = relative.split(QLatin1Char('/'));
+    for (const QString &part : *parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+Fd openRoot(const QString &root)
+{
+    if (root.isEmpty())
+        return Fd();
+    return Fd(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+Fd openBelow(int dirFd, const QString &name)
+{
+    return Fd(::openat(dirFd, QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The folder that holds the first `depth` parts of the path, entered without following links.
+Fd openFolder(const QString &root, const QStringList &parts, qsizetype depth)
+{
+    Fd fd = openRoot(root);
+    for (qsizetype i = 0; i < depth && fd.valid(); ++i)
+        fd = openBelow(fd.get(), parts.at(i));
+    return fd;
+}
+
+} // namespace
+
+bool ListFolder(const QString &root, const QString &relative, std::vector<Entry> *entries)
+{
+    entries->clear();
+    QStringList parts;
+    if (!splitRelative(relative, &parts))
+        return false;
+    Fd folder = openFolder(root, parts, parts.size());
+    if (!folder.valid())
+        return false;
+    const int listFd = ::dup(folder.get());
+    if (listFd < 0)
+        return false;
+    DIR *dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return false;
+    }
+    while (const dirent *item = ::readdir(dir)) {
+        const char *name = item->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        struct stat st {};
+        if (::fstatat(folder.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            entries->push_back({QFile::decodeName(name), true, 0});
+        else if (S_ISREG(st.st_mode))
+            entries->push_back({QFile::decodeName(name), false, quint64(st.st_size)});
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool RemoveUnusedFile(const QString &root, const QString &relative)
+{
+    QStringList parts;
+    if (!splitRelative(relative, &parts) || parts.isEmpty())
+        return false;
+    const Fd folder = openFolder(root, parts, parts.size() - 1);
+    if (!folder.valid())
+        return false;
+    const QByteArray name = QFile::encodeName(parts.last());
+    // O_NONBLOCK: a FIFO under a scene's name must not stall the pass.
+    const Fd file(::openat(folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid())
+        return false;
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // Writers hold a shared lock while the file is open; holding ours across the unlink means a writer
+    // that opens the file meanwhile sees it gone and starts a new one.
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    struct stat named {};
+    if (::fstatat(folder.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != st.st_ino
+        || named.st_dev != st.st_dev)
+        return false;
+    return ::unlinkat(folder.get(), name.constData(), 0) == 0;
+}
+
+bool RemoveEmptyFolder(const QString &root, const QString &relative)
+{
+    QStringList parts;
+    if (!splitRelative(relative, &parts))
+        return false;
+    if (parts.isEmpty()) {
+        QString path = root;
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        if (path.isEmpty() || path == QLatin1String("/"))
+            return false;
+        return ::rmdir(QFile::encodeName(path).constData()) == 0;
+    }
+    const Fd folder = openFolder(root, parts, parts.size() - 1);
+    if (!folder.valid())
+        return false;
+    return ::unlinkat(folder.get(), QFile::encodeName(parts.last()).constData(), AT_REMOVEDIR) == 0;
+}
+
+} // namespace ConfinedTree
