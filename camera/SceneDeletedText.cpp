@@ -1,12 +1,14 @@
 #include "SceneDeletedText.h"
 
+#include "SceneRemover.h"
+
 QString SceneDeletedLogText(const QString &fileName, int reason, bool success)
 {
     QString why;
     switch (reason) {
-    case int(SceneDeleteReason::UsedSpaceLimit): why = QStringLiteral("Лимит использованного дискового пространства исчерпан."); break;
-    case int(SceneDeleteReason::LowFreeSpace): why = QStringLiteral("На диске не осталось свободного места."); break;
-    case int(SceneDeleteReason::TooOld): why = QStringLiteral("Файл устарел."); break;
+    case TSceneRemover::UsedSpaceLimit: why = QStringLiteral("Лимит использованного дискового пространства исчерпан."); break;
+    case TSceneRemover::LowFreeSpace: why = QStringLiteral("На диске не осталось свободного места."); break;
+    case TSceneRemover::SceneAge: why = QStringLiteral("Файл устарел."); break;
     default: break;
     }
     return QStringLiteral("Сцена ") + fileName + QLatin1Char(' ') + (success ? QString() : QStringLiteral("не "))
