@@ -408,7 +408,14 @@ void TIPCam2::CamFrame(const TCamFrame &frame)
 void TIPCam2::CamDroppedFrame(const uchar *data, int size)
 {
     guarded([&] {
-        m_isConnected = true;
+        if (!m_thread)
+            return;
+        // The reader drops a first frame that comes within the frame pause of its start; the camera is
+        // there all the same, so the connection is announced and logged as for a delivered frame.
+        if (!m_isConnected) {
+            DoConnect();
+            DoChangeFrameSize();
+        }
         DoDropFrame(data, size);
     });
 }

@@ -29,6 +29,22 @@ bool waitFor(Condition condition, int timeoutMs = 20000)
     return true;
 }
 
+// Notes what the stream thread lent with each frame.
+class LiveCam : public TIPCam2
+{
+public:
+    QSize lastPicture;
+    QSize lastJpeg;
+
+protected:
+    void DoNewFrame(const TCamFrame &frame) override
+    {
+        lastJpeg = QSize(frame.width, frame.height);
+        lastPicture = frame.image ? QSize(frame.image->Width(), frame.image->Height()) : QSize();
+        TIPCam2::DoNewFrame(frame);
+    }
+};
+
 // Stopping must never hang on the stream thread; the reader itself promises about 100 ms, so this bound
 // only tells a prompt stop from a deadlock.
 constexpr qint64 kStopBoundMs = 5000;
@@ -49,9 +65,9 @@ protected:
         camera.setScript(script);
     }
 
-    std::unique_ptr<TIPCam2> makeCam()
+    std::unique_ptr<LiveCam> makeCam()
     {
-        auto cam = std::make_unique<TIPCam2>();
+        auto cam = std::make_unique<LiveCam>();
         cam->SetHost(QStringLiteral("127.0.0.1"));
         cam->SetPort(camera.port());
         cam->SetPath(QStringLiteral("/video.mjpg"));
@@ -72,7 +88,6 @@ TEST_F(IPCam2LiveTest, ReceivesFramesAndDisconnectsFromInsideAHandOff)
     QSignalSpy connected(cam.get(), &TIPCam2::OnConnect);
     int frames = 0;
     bool sameBytes = true;
-    bool decoded = false;
     qint64 disconnectMs = -1;
     QObject::connect(cam.get(), &TIPCam2::OnNewFrame, cam.get(), [&](TIPCam2 *sender, const uchar *data, int size) {
         ++frames;
@@ -85,18 +100,18 @@ TEST_F(IPCam2LiveTest, ReceivesFramesAndDisconnectsFromInsideAHandOff)
             disconnectMs = timer.elapsed();
         }
     });
-    QObject::connect(cam.get(), &TIPCam2::OnChangeFrameSize, cam.get(), [&] { decoded = true; });
     cam->Connect();
     ASSERT_TRUE(waitFor([&] { return disconnectMs >= 0; }));
     EXPECT_LT(disconnectMs, kStopBoundMs);
     EXPECT_EQ(connected.count(), 1);
     EXPECT_TRUE(sameBytes) << "frames are lent exactly as the camera sent them";
-    EXPECT_TRUE(decoded);
+    EXPECT_EQ(cam->lastJpeg, QSize(160, 120));
+    EXPECT_EQ(cam->lastPicture, QSize(320, 240)) << "decoded and scaled to the control's size";
     EXPECT_EQ(cam->Mode(), MULTI_JPEG);
     EXPECT_FALSE(cam->IsConnecting());
     EXPECT_FALSE(cam->IsConnected());
     EXPECT_EQ(cam->Thread(), nullptr);
-    EXPECT_EQ(camera.requests().value(0).left(23), QByteArray("GET /video.mjpg HTTP/1.0"));
+    EXPECT_TRUE(camera.requests().value(0).startsWith("GET /video.mjpg HTTP/1.0\r\n"));
 }
 
 TEST_F(IPCam2LiveTest, DisconnectWhileTheReaderWaitsForTheGuiThread)

@@ -248,8 +248,9 @@ TEST_F(IPCam2Test, SettersReconnectOrPassToTheRunningThread)
         EXPECT_TRUE(cam->IsConnecting()) << c.name;
         if (c.reconnects) {
             EXPECT_FALSE(cam->IsConnected()) << c.name << ": connected again by the next frame";
-            if (c.restartedWith)
+            if (c.restartedWith) {
                 EXPECT_EQ(c.restartedWith(stream->settings), c.expected) << c.name;
+            }
         } else {
             EXPECT_EQ(stream->calls, c.calls) << c.name;
             EXPECT_TRUE(cam->IsConnected()) << c.name;
@@ -289,14 +290,18 @@ TEST_F(IPCam2Test, FirstFrameConnects)
     EXPECT_EQ(logTexts(), (QStringList{QStringLiteral("Соединение..."), QStringLiteral("Соединение установлено")}));
 }
 
-TEST_F(IPCam2Test, DroppedFrameConnectsWithoutAnnouncing)
+TEST_F(IPCam2Test, DroppedFrameConnectsLikeADeliveredOne)
 {
     QSignalSpy connected(cam.get(), &TIPCam2::OnConnect);
     cam->Connect();
     const uchar bytes[4] = {0xff, 0xd8, 0xff, 0xd9};
     thread().CamDroppedFrame(bytes, 4);
     EXPECT_TRUE(cam->IsConnected());
-    EXPECT_EQ(connected.count(), 0);
+    EXPECT_EQ(connected.count(), 1);
+    thread().CamDroppedFrame(bytes, 4);
+    deliverFrame();
+    EXPECT_EQ(connected.count(), 1);
+    EXPECT_EQ(logTexts(), (QStringList{QStringLiteral("Соединение..."), QStringLiteral("Соединение установлено")}));
 }
 
 TEST_F(IPCam2Test, ModeIsTakenFromTheThread)
@@ -586,6 +591,8 @@ TEST_F(IPCam2Test, TitlesAndTheirSwitchReachTheOpenScene)
 TEST_F(IPCam2Test, ResizingAConnectedControlRetargetsTheThread)
 {
     cam->resize(400, 300);
+    // A hidden widget learns of its size when it is shown; a view shows its cameras.
+    cam->show();
     connectWithFrame();
     stream->calls.clear();
     cam->resize(640, 480);
