@@ -7,7 +7,6 @@
 #include "Clock.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 

@@ -257,6 +257,14 @@ TEST_F(IPCam2Test, SettersReconnectOrPassToTheRunningThread)
         }
     }
 
+    // A control still waiting for its first frame takes a new address at once too.
+    stream = std::make_shared<FakeCamStream::Log>();
+    cam = makeCam();
+    cam->Connect();
+    cam->SetHost(QStringLiteral("10.0.0.8"));
+    EXPECT_EQ(stream->created, 2);
+    EXPECT_EQ(stream->settings.host, QStringLiteral("10.0.0.8"));
+
     // Not connected, nothing starts.
     stream = std::make_shared<FakeCamStream::Log>();
     cam = makeCam();
