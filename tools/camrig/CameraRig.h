@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class TIPCam2;
+
+// Camera controls as a program shows them, for benchmark and soak runs: each one a real TIPCam2 in a
+// window of its own, loaded from a camera file, connected to its camera on 127.0.0.1. The rig counts
+// what reaches each control and, when asked, notes when every frame came (by the sequence number the
+// fault camera puts into its frames).
+class CameraRig : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // What the camera files written for fake cameras switch on.
+    struct Settings
+    {
+        QString folder;       // camera files go here, scenes below it in "storage"
+        QSize viewSize{480, 270};
+        bool liveVideo = true;
+        bool motionDetection = true;
+        bool recording = true;
+        int imageTimeOutMs = 10000;
+        int maxSceneDurationMinutes = 60;
+        bool logging = false;
+    };
+
+    // Writes the camera file of one fake camera and returns its path.
+    static QString WriteCamFile(const Settings &settings, const QString &name, quint16 port);
+
+    // One control per camera file, each shown in its own window of the given size (an empty size keeps
+    // the file's own).
+    CameraRig(const QStringList &camFiles, const QSize &viewSize);
+    ~CameraRig() override;
+
+    int Count() const { return int(m_cams.size()); }
+    TIPCam2 &Cam(int i) const;
+    void ConnectAll();
+    void DisconnectAll();
+    void SetKeepDeliveries(bool keep) { m_keepDeliveries = keep; }
+
+    struct Delivery
+    {
+        qint64 sequence;  // -1 when the frame carries none
+        Clock::time_point at;
+    };
+    qint64 Delivered(int i) const { return m_delivered[size_t(i)]; }
+    qint64 DeliveredTotal() const;
+    const std::vector<Delivery> &Deliveries(int i) const { return m_deliveries[size_t(i)]; }
+    int ConnectedCount() const;
+
+private:
+    std::vector<std::unique_ptr<TIPCam2>> m_cams;
+    std::vector<qint64> m_delivered;
+    std::vector<std::vector<Delivery>> m_deliveries;
+    bool m_keepDeliveries = false;
+};
