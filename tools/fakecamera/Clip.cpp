@@ -85,7 +85,7 @@ QList<QByteArray> MakeSyntheticClip(int width, int height, int frameCount, int q
             state ^= state << 13;
             state ^= state >> 17;
             state ^= state << 5;
-            const int noise = int(state & 0x3F);
+            const int noise = int(state & 0x0F);
             const int base = ((x / 24 + y / 24) & 1) ? 150 : 70;
             line[x] = qRgb(qMin(255, base + noise), qMin(255, (x * 200 / qMax(1, width)) + noise / 2),
                            qMin(255, (y * 200 / qMax(1, height)) + noise / 3));
