@@ -6,7 +6,7 @@
 // longest time from a camera's return to its first new frame, and a check of every recorded scene.
 //
 //   camera_soak [--cameras 16] [--seconds 600] [--seed 1] [--fps 10] [--size 320x240] [--view 320x240]
-//               [--fault-gap 2000-6000] [--image-timeout-ms 2000] [--folder DIR]
+//               [--fault-gap 2000-6000] [--kinds cut,garbage,...] [--image-timeout-ms 2000] [--folder DIR]
 #include "CameraRig.h"
 #include "Clip.h"
 #include "FaultCamera.h"
@@ -145,6 +145,10 @@ int runParent(const QCommandLineParser &options)
     cameraOptions.clip = MakeSyntheticClip(size.width(), size.height(), 25);
     cameraOptions.framesPerSecond = qBound(1, options.value("fps").toInt(), 100);
     cameraOptions.faults = true;
+    if (!FaultCamera::ParseKinds(options.value("kinds"), &cameraOptions.kinds)) {
+        out << "camera_soak: unknown fault in --kinds\n";
+        return 2;
+    }
     const QStringList gap = options.value("fault-gap").split(QLatin1Char('-'));
     cameraOptions.minFaultGapMs = gap.value(0).toInt();
     cameraOptions.maxFaultGapMs = gap.value(1, gap.value(0)).toInt();
@@ -289,6 +293,7 @@ int main(int argc, char **argv)
     options.addOption({"size", "Picture size of the cameras.", "WxH", "320x240"});
     options.addOption({"view", "Size of each control.", "WxH", "320x240"});
     options.addOption({"fault-gap", "Milliseconds between faults of a camera.", "MIN-MAX", "2000-6000"});
+    options.addOption({"kinds", "Faults to pick from (cut,garbage,oversize,stall,refuse,error; default all).", "list"});
     options.addOption({"image-timeout-ms", "The controls' image time-out.", "ms", "2000"});
     options.addOption({"folder", "Where camera files and scenes go (default: a temporary folder).", "DIR"});
     options.addOption({"child", "Run the camera controls (used by the soak itself)."});

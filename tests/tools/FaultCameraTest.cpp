@@ -192,6 +192,17 @@ TEST(FaultCameraTest, PlaysTheClipInALoopWithNumberedFrames)
     EXPECT_TRUE(camera.events().isEmpty());
 }
 
+TEST(FaultCameraTest, FaultNamesParse)
+{
+    QList<Fault> kinds;
+    EXPECT_TRUE(FaultCamera::ParseKinds("cut, stall,error", &kinds));
+    EXPECT_EQ(kinds, (QList<Fault>{Fault::CutMidFrame, Fault::Stall, Fault::ErrorStatus}));
+    kinds.clear();
+    EXPECT_TRUE(FaultCamera::ParseKinds("", &kinds));
+    EXPECT_TRUE(kinds.isEmpty());
+    EXPECT_FALSE(FaultCamera::ParseKinds("cut,fire", &kinds));
+}
+
 TEST(FaultCameraTest, RefusesToStartWithoutAClip)
 {
     FaultCamera camera(FaultCamera::Options{});

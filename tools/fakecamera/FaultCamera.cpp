@@ -40,6 +40,22 @@ const char *FaultCamera::FaultName(Fault fault)
     return "?";
 }
 
+bool FaultCamera::ParseKinds(const QString &text, QList<Fault> *kinds)
+{
+    static const std::pair<const char *, Fault> names[] = {
+        {"cut", Fault::CutMidFrame}, {"garbage", Fault::Garbage},          {"oversize", Fault::OversizeFrame},
+        {"stall", Fault::Stall},     {"refuse", Fault::RefuseReconnect}, {"error", Fault::ErrorStatus},
+    };
+    for (const QString &word : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const auto found = std::find_if(std::begin(names), std::end(names),
+                                        [&](const auto &name) { return word.trimmed() == QLatin1String(name.first); });
+        if (found == std::end(names))
+            return false;
+        kinds->append(found->second);
+    }
+    return true;
+}
+
 FaultCamera::FaultCamera(Options options) : m_options(std::move(options)), m_random(m_options.seed)
 {
     m_options.framesPerSecond = qBound(1, m_options.framesPerSecond, 1000);

@@ -32,6 +32,8 @@ public:
     };
     static constexpr int kFaultKinds = 6;
     static const char *FaultName(Fault fault);
+    // Short names, comma-separated: cut, garbage, oversize, stall, refuse, error. False for an unknown one.
+    static bool ParseKinds(const QString &text, QList<Fault> *kinds);
 
     struct Options
     {

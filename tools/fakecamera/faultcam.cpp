@@ -21,22 +21,6 @@ namespace {
 volatile std::sig_atomic_t g_quit = 0;
 void onSignal(int) { g_quit = 1; }
 
-bool parseKinds(const QString &text, QList<FaultCamera::Fault> *kinds)
-{
-    using F = FaultCamera::Fault;
-    const QList<std::pair<QString, F>> names = {
-        {"cut", F::CutMidFrame}, {"garbage", F::Garbage}, {"oversize", F::OversizeFrame},
-        {"stall", F::Stall},     {"refuse", F::RefuseReconnect}, {"error", F::ErrorStatus},
-    };
-    for (const QString &word : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        auto found = std::find_if(names.begin(), names.end(), [&](const auto &n) { return n.first == word.trimmed(); });
-        if (found == names.end())
-            return false;
-        kinds->append(found->second);
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,7 +65,7 @@ int main(int argc, char **argv)
     }
     base.framesPerSecond = qBound(1, options.value("fps").toInt(), 1000);
     base.faults = options.isSet("faults");
-    if (!parseKinds(options.value("kinds"), &base.kinds)) {
+    if (!FaultCamera::ParseKinds(options.value("kinds"), &base.kinds)) {
         err << "faultcam: unknown fault in --kinds\n";
         return 1;
     }
