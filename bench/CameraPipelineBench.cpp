@@ -242,15 +242,22 @@ int runOnce(const QCommandLineParser &options)
     const qint64 recorded = last.recorded - first.recorded;
     const double cpuMsPerFrame = delivered > 0 ? double(last.cpuMicroseconds - first.cpuMicroseconds) / 1000.0 / double(delivered) : 0;
 
+    // Where the time goes: the GUI thread (its id is the process id), the busiest thread of all, and the
+    // stream threads together.
+    const int guiThreadId = int(QCoreApplication::applicationPid());
     QString busiestName;
-    double busiestShare = 0;
+    double busiestShare = 0, guiShare = 0, otherShare = 0;
     for (const auto &[id, thread] : last.threads) {
         const auto before = first.threads.find(id);
         const qint64 used = thread.cpuNanoseconds - (before != first.threads.end() ? before->second.cpuNanoseconds : 0);
         const double share = double(used) / 1e9 / wallSeconds;
+        if (id == guiThreadId)
+            guiShare = share;
+        else
+            otherShare += share;
         if (share > busiestShare) {
             busiestShare = share;
-            busiestName = thread.name;
+            busiestName = id == guiThreadId ? QStringLiteral("the GUI thread") : thread.name;
         }
     }
 
@@ -272,7 +279,9 @@ int runOnce(const QCommandLineParser &options)
     o << "  bare full-size decode per frame: " << QString::number(pacedDecodeMs, 'f', 2) << " ms paced at "
       << framesPerSecond << " fps (" << QString::number(tightDecodeMs, 'f', 2) << " ms back to back)\n";
     o << "  ratio: " << QString::number(pacedDecodeMs > 0 ? cpuMsPerFrame / pacedDecodeMs : 0, 'f', 2) << "\n";
-    o << "  busiest thread: " << busiestName << ", " << QString::number(100 * busiestShare, 'f', 0) << " % of one core\n";
+    o << "  busiest thread: " << busiestName << ", " << QString::number(100 * busiestShare, 'f', 0)
+      << " % of one core (GUI thread " << QString::number(100 * guiShare, 'f', 0) << " %, all other threads "
+      << QString::number(100 * otherShare, 'f', 0) << " % of one core together)\n";
     o << "  peak resident memory: " << (ProcessUsage::PeakResidentBytes() >> 20) << " MB; per camera beyond its pre-alarm buffer "
       << QString::number(perCameraBytes / 1048576.0, 'f', 1) << " MB = "
       << QString::number(perCameraBytes / decodedFrameBytes, 'f', 1) << " decoded frames (pre-alarm buffers "
