@@ -1,5 +1,16 @@
 #include "NetUtils.h"
 
+#include "Cp1251.h"
+#include "Sockets.h"
+#include "StopEvent.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 bool IsValidIPv4(const QString &text)
 {
     const auto blank = [](QChar c) { return c.unicode() <= ' '; };
@@ -32,4 +43,71 @@ bool IsValidIPv4(const QString &text)
         }
     }
     return dots == 3 && number <= 255;
+}
+
+namespace {
+
+// Host names longer than a DNS name can be are not looked up.
+constexpr qsizetype kMaxHostBytes = 255;
+
+bool hostBytes(const QString &host, QByteArray *bytes)
+{
+    if (host.isEmpty() || host.contains(QChar(0)))
+        return false;
+    *bytes = toCp1251(host);
+    return bytes->size() <= kMaxHostBytes;
+}
+
+struct PendingLookup
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    quint32 address = kInAddrNone;
+};
+
+} // namespace
+
+quint32 ResolveHost(const QString &host)
+{
+    QByteArray bytes;
+    if (!hostBytes(host, &bytes))
+        return kInAddrNone;
+    quint32 address = kInAddrNone;
+    if (Sockets::parseDottedIPv4(bytes, &address) || Sockets::lookupIPv4(bytes, &address))
+        return address;
+    return kInAddrNone;
+}
+
+quint32 ResolveHost(const QString &host, const StopEvent &stop)
+{
+    QByteArray bytes;
+    if (!hostBytes(host, &bytes))
+        return kInAddrNone;
+    quint32 address = kInAddrNone;
+    if (Sockets::parseDottedIPv4(bytes, &address))
+        return address;
+
+    auto pending = std::make_shared<PendingLookup>();
+    try {
+        std::thread([pending, bytes] {
+            quint32 found = kInAddrNone;
+            if (!Sockets::lookupIPv4(bytes, &found))
+                found = kInAddrNone;
+            std::lock_guard lock(pending->mutex);
+            pending->address = found;
+            pending->finished = true;
+            pending->done.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to spare: look up here, at the cost of a slower stop.
+        return ResolveHost(host);
+    }
+    std::unique_lock lock(pending->mutex);
+    while (!pending->finished) {
+        if (stop.isSet())
+            return kInAddrNone;
+        pending->done.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    return pending->address;
 }

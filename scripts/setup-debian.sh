@@ -11,6 +11,7 @@ packages=(
     xvfb xauth ffmpeg
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation
+    motion
 )
 
 missing=()

@@ -1,0 +1,84 @@
+#include "CamBuff.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+TBuffer::TBuffer(qsizetype initialCapacity)
+{
+    if (initialCapacity > 0) {
+        m_block = new uchar[size_t(initialCapacity)];
+        m_capacity = initialCapacity;
+    }
+    m_read = m_write = m_block;
+}
+
+TBuffer::~TBuffer()
+{
+    delete[] m_block;
+}
+
+qsizetype TBuffer::Reserve(qsizetype n)
+{
+    const qsizetype length = GetLength();
+    if (n <= 0)
+        return length;
+    if (length == 0)
+        m_read = m_write = m_block;
+    const qsizetype consumed = m_read - m_block;
+    const qsizetype tail = m_capacity - consumed - length;
+    if (n > tail) {
+        const qsizetype needed = length + n;
+        if (needed < length)
+            throw std::bad_alloc();
+        if (needed <= m_capacity && consumed >= length) {
+            std::memmove(m_block, m_read, size_t(length));
+        } else {
+            const qsizetype capacity = std::max(needed, m_capacity > 0 ? m_capacity * 2 : needed);
+            uchar *block = new uchar[size_t(capacity)];
+            if (length > 0)
+                std::memcpy(block, m_read, size_t(length));
+            delete[] m_block;
+            m_block = block;
+            m_capacity = capacity;
+        }
+        m_read = m_block;
+        m_write = m_block + length;
+    }
+    m_write += n;
+    return GetLength();
+}
+
+qsizetype TBuffer::Unreserve(qsizetype n)
+{
+    m_write -= std::clamp<qsizetype>(n, 0, GetLength());
+    return GetLength();
+}
+
+qsizetype TBuffer::Append(const void *data, qsizetype n)
+{
+    if (n <= 0)
+        return GetLength();
+    Reserve(n);
+    std::memcpy(m_write - n, data, size_t(n));
+    return GetLength();
+}
+
+qsizetype TBuffer::Skip(qsizetype n)
+{
+    const qsizetype dropped = std::clamp<qsizetype>(n, 0, GetLength());
+    m_read += dropped;
+    return dropped;
+}
+
+uchar *TBuffer::Take(qsizetype n)
+{
+    uchar *first = m_read;
+    Skip(n);
+    return first;
+}
+
+void TBuffer::Clear()
+{
+    m_read = m_write = m_block;
+}

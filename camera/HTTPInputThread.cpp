@@ -1,0 +1,424 @@
+#include "HTTPInputThread.h"
+
+#include "Clock.h"
+#include "Cp1251.h"
+#include "NetUtils.h"
+#include "Sockets.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+
+#include <cerrno>
+#include <exception>
+
+namespace {
+
+QByteArray basicCredentials(const QString &userName, const QString &password)
+{
+    return toCp1251(userName + QLatin1Char(':') + password).toBase64();
+}
+
+} // namespace
+
+THTTPInputThread::THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFrameDecoder> decoder)
+    : THTTPInputThread(createSuspended, std::move(decoder), Options())
+{
+}
+
+THTTPInputThread::THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFrameDecoder> decoder,
+                                   Options options)
+    : m_options(std::move(options)),
+      m_clock(m_options.clock ? *m_options.clock : Clock::system()),
+      m_decoder(std::move(decoder)),
+      m_parser(m_buffer, *this)
+{
+    m_thread.reset(QThread::create([this] {
+        try {
+            Execute();
+        } catch (...) {
+            // Nothing may escape the thread function; the reader simply ends.
+        }
+    }));
+    if (!createSuspended)
+        Resume();
+}
+
+THTTPInputThread::~THTTPInputThread()
+{
+    Stop();
+}
+
+void THTTPInputThread::Resume(QThread::Priority priority)
+{
+    if (!m_stop.isSet() && !m_thread->isRunning() && !m_thread->isFinished())
+        m_thread->start(priority);
+}
+
+void THTTPInputThread::Stop()
+{
+    m_stop.set();
+    m_ownerCall.Cancel();
+    ShutdownSocket();
+    m_thread->wait();
+}
+
+bool THTTPInputThread::IsRunning() const
+{
+    return m_thread->isRunning();
+}
+
+template <typename T>
+T THTTPInputThread::get(T Settings::*field) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_settings.*field;
+}
+
+template <typename T>
+void THTTPInputThread::set(T Settings::*field, T value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings.*field = std::move(value);
+}
+
+void THTTPInputThread::SetHost(const QString &host) { set(&Settings::host, host); }
+QString THTTPInputThread::GetHost() const { return get(&Settings::host); }
+void THTTPInputThread::SetPort(int port) { set(&Settings::port, port); }
+int THTTPInputThread::GetPort() const { return get(&Settings::port); }
+void THTTPInputThread::SetPath(const QString &path) { set(&Settings::path, path); }
+QString THTTPInputThread::GetPath() const { return get(&Settings::path); }
+void THTTPInputThread::SetHTTPVersion(const QString &version) { set(&Settings::httpVersion, version); }
+QString THTTPInputThread::GetHTTPVersion() const { return get(&Settings::httpVersion); }
+void THTTPInputThread::SetBasicAuthorization(bool on) { set(&Settings::basicAuthorization, on); }
+bool THTTPInputThread::GetBasicAuthorization() const { return get(&Settings::basicAuthorization); }
+void THTTPInputThread::SetUserName(const QString &userName) { set(&Settings::userName, userName); }
+QString THTTPInputThread::GetUserName() const { return get(&Settings::userName); }
+void THTTPInputThread::SetPassword(const QString &password) { set(&Settings::password, password); }
+QString THTTPInputThread::GetPassword() const { return get(&Settings::password); }
+void THTTPInputThread::SetUseProxy(bool on) { set(&Settings::useProxy, on); }
+bool THTTPInputThread::GetUseProxy() const { return get(&Settings::useProxy); }
+void THTTPInputThread::SetProxyHost(const QString &host) { set(&Settings::proxyHost, host); }
+QString THTTPInputThread::GetProxyHost() const { return get(&Settings::proxyHost); }
+void THTTPInputThread::SetProxyPort(int port) { set(&Settings::proxyPort, port); }
+int THTTPInputThread::GetProxyPort() const { return get(&Settings::proxyPort); }
+void THTTPInputThread::SetProxyBasicAuthorization(bool on) { set(&Settings::proxyBasicAuthorization, on); }
+bool THTTPInputThread::GetProxyBasicAuthorization() const { return get(&Settings::proxyBasicAuthorization); }
+void THTTPInputThread::SetProxyUserName(const QString &userName) { set(&Settings::proxyUserName, userName); }
+QString THTTPInputThread::GetProxyUserName() const { return get(&Settings::proxyUserName); }
+void THTTPInputThread::SetProxyPassword(const QString &password) { set(&Settings::proxyPassword, password); }
+QString THTTPInputThread::GetProxyPassword() const { return get(&Settings::proxyPassword); }
+void THTTPInputThread::SetFramePause(int milliseconds) { set(&Settings::framePause, milliseconds); }
+int THTTPInputThread::GetFramePause() const { return get(&Settings::framePause); }
+void THTTPInputThread::SetDropFrames(bool on) { set(&Settings::dropFrames, on); }
+bool THTTPInputThread::GetDropFrames() const { return get(&Settings::dropFrames); }
+void THTTPInputThread::SetResponseType(int type) { set(&Settings::responseType, type); }
+int THTTPInputThread::GetResponseType() const { return get(&Settings::responseType); }
+void THTTPInputThread::SetDecode(bool on) { set(&Settings::decode, on); }
+bool THTTPInputThread::GetDecode() const { return get(&Settings::decode); }
+void THTTPInputThread::SetScale(bool on) { set(&Settings::scale, on); }
+bool THTTPInputThread::GetScale() const { return get(&Settings::scale); }
+void THTTPInputThread::SetWidth(int width) { set(&Settings::width, width); }
+int THTTPInputThread::GetWidth() const { return get(&Settings::width); }
+void THTTPInputThread::SetHeight(int height) { set(&Settings::height, height); }
+int THTTPInputThread::GetHeight() const { return get(&Settings::height); }
+
+void THTTPInputThread::SetWindow(QObject *context, TCamStreamReceiver *receiver)
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings.window = receiver ? context : nullptr;
+    m_settings.receiver = context ? receiver : nullptr;
+}
+
+QObject *THTTPInputThread::GetWindow() const
+{
+    return get(&Settings::window);
+}
+
+void THTTPInputThread::ShutdownSocket()
+{
+    // Under the lock, so the reader cannot close the socket (and the number be reused) in between.
+    QMutexLocker lock(&m_mutex);
+    Sockets::shutdownBoth(m_settings.socket);
+}
+
+// Queued while the lock is held: once SetWindow has replaced a window, nothing more is queued to it.
+void THTTPInputThread::post(std::function<void(TCamStreamReceiver &)> report)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_settings.window)
+        return;
+    QMetaObject::invokeMethod(
+        m_settings.window,
+        [receiver = m_settings.receiver, report = std::move(report)] {
+            try {
+                report(*receiver);
+            } catch (...) {
+                // Handlers run inside the owner's event loop; nothing may escape into it.
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void THTTPInputThread::callOwner(std::function<void(TCamStreamReceiver &)> report)
+{
+    OwnerCall::Handle call;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_settings.window)
+            return;
+        call = m_ownerCall.Queue(m_settings.window,
+                                 [receiver = m_settings.receiver, report = std::move(report)] { report(*receiver); });
+    }
+    // Waited for without the lock: the owner's handler may use the setters meanwhile.
+    m_ownerCall.Wait(call);
+}
+
+void THTTPInputThread::postError(int code, int systemError)
+{
+    post([code, systemError](TCamStreamReceiver &r) { r.CamError(code, systemError); });
+}
+
+void THTTPInputThread::PostError(int code)
+{
+    postError(code, 0);
+}
+
+void THTTPInputThread::PostMode(TModes mode)
+{
+    post([mode](TCamStreamReceiver &r) { r.CamMode(mode); });
+}
+
+bool THTTPInputThread::Terminated() const
+{
+    return m_stop.isSet();
+}
+
+void THTTPInputThread::SleepMs(int ms)
+{
+    const int actual = m_options.pauseHook ? m_options.pauseHook(ms) : ms;
+    m_stop.sleepMs(actual);
+}
+
+void THTTPInputThread::Execute()
+{
+    if (!m_stop.isValid()) {
+        // Without its stop event the reader could not be stopped promptly, so it does not start.
+        SleepMs(kStartupFailurePauseMs);
+        postError(camErrStartup, m_stop.creationError());
+        return;
+    }
+    m_lastDeliveryMs = m_clock.tickMs();
+    while (!Terminated()) {
+        try {
+            BuildRequest();
+            if (!ConnectSocket()) {
+                CloseSocket();
+                SleepMs(kReconnectPauseMs);
+                continue;
+            }
+            if (!SendRequest()) {
+                SleepMs(kReconnectPauseMs);
+                CloseSocket();
+                continue;
+            }
+            while (!Terminated() && FrameStep()) {
+            }
+            CloseSocket();
+        } catch (const std::exception &) {
+            // Out of memory and the like end this attempt only.
+            CloseSocket();
+            SleepMs(kIdlePauseMs);
+        }
+    }
+    discardSocket();
+}
+
+void THTTPInputThread::BuildRequest()
+{
+    m_buffer.Clear();
+    const QString host = GetHost();
+    const QString port = QString::number(GetPort());
+    const QString path = GetPath();
+    const QString version = GetHTTPVersion();
+    const bool useProxy = GetUseProxy();
+
+    QByteArray request;
+    if (useProxy)
+        request += "GET http://" + toCp1251(host) + ':' + toCp1251(port) + toCp1251(path);
+    else
+        request += "GET " + toCp1251(path);
+    request += " HTTP/" + toCp1251(version) + "\r\n";
+    request += "Host: " + toCp1251(host) + ':' + toCp1251(port) + "\r\n";
+    request += "User-Agent: Mozilla/5.0\r\n";
+    request += "Accept: */*\r\n";
+    request += "Connection: close\r\n";
+    if (GetBasicAuthorization())
+        request += "Authorization: Basic " + basicCredentials(GetUserName(), GetPassword()) + "\r\n";
+    if (useProxy && GetProxyBasicAuthorization())
+        request += "Proxy-Authorization: Basic " + basicCredentials(GetProxyUserName(), GetProxyPassword()) + "\r\n";
+    request += "\r\n";
+    m_request = request;
+
+    m_targetAddress = ResolveHost(useProxy ? GetProxyHost() : host, m_stop);
+    m_targetPort = useProxy ? GetProxyPort() : GetPort();
+
+    m_receiveTimeoutMs = m_options.receiveTimeoutMs;
+    m_parser.ClearMultipart();
+    PostMode(SINGLE_JPEG);
+    m_parser.ResetState();
+    discardSocket();
+}
+
+bool THTTPInputThread::ConnectSocket()
+{
+    if (m_targetAddress == kInAddrNone || m_targetPort < 0 || m_targetPort > 0xFFFF || Terminated())
+        return false;
+    int error = 0;
+    const int fd = Sockets::openTcp(&error);
+    if (fd < 0)
+        return false;
+    m_fd = fd;
+    set(&Settings::socket, fd);
+    // No limit of our own: the system's connect time-out ends a connection that never answers.
+    if (Sockets::connectIPv4(fd, m_targetAddress, quint16(m_targetPort), m_stop, -1, &error)
+        != Sockets::Wait::Ready) {
+        discardSocket();
+        return false;
+    }
+    return true;
+}
+
+bool THTTPInputThread::SendRequest()
+{
+    int error = 0;
+    if (!Sockets::sendAll(m_fd, m_request.constData(), m_request.size(), m_stop, &error)) {
+        if (!Terminated())
+            postError(camErrSend, error);
+        CloseSocket();
+        return false;
+    }
+    m_parser.ResetState();
+    return true;
+}
+
+int THTTPInputThread::ReceiveToBuffer()
+{
+    for (;;) {
+        if (m_fd < 0 || Terminated())
+            return -1;
+        // The reader never holds much more than this: a frame larger than that ends the connection.
+        if (m_buffer.GetLength() >= kMaxBufferedBytes)
+            return -1;
+        int error = 0;
+        switch (Sockets::waitReadable(m_fd, m_stop, m_receiveTimeoutMs, &error)) {
+        case Sockets::Wait::Ready:
+            break;
+        case Sockets::Wait::Stopped:
+            return -1;
+        case Sockets::Wait::TimedOut:
+            postError(camErrTimeout, ETIMEDOUT);
+            return -1;
+        case Sockets::Wait::Failed:
+            postError(camErrWait, error);
+            return -1;
+        }
+        qsizetype available = 0;
+        if (!Sockets::availableBytes(m_fd, &available, &error)) {
+            postError(camErrAvailable, error);
+            return -1;
+        }
+        if (available == 0) {
+            CloseSocket();
+            return 0;
+        }
+        qsizetype total = 0;
+        while (available > 0) {
+            if (m_buffer.GetLength() >= kMaxBufferedBytes)
+                return -1;
+            const qsizetype room = qBound<qsizetype>(1, available, kMaxReadBytes);
+            m_buffer.Reserve(room);
+            char *into = reinterpret_cast<char *>(m_buffer.WritePosition() - room);
+            const qsizetype got = Sockets::receive(m_fd, into, room, &error);
+            m_buffer.Unreserve(room - qMax<qsizetype>(got, 0));
+            if (got < 0) {
+                if (error == EAGAIN || error == EWOULDBLOCK)
+                    break;
+                postError(camErrRead, error);
+                return -1;
+            }
+            if (got == 0) {
+                CloseSocket();
+                return 0;
+            }
+            total += got;
+            available -= got;
+        }
+        if (total > 0)
+            return int(total);
+    }
+}
+
+void THTTPInputThread::discardSocket()
+{
+    if (m_fd < 0)
+        return;
+    set(&Settings::socket, -1);
+    Sockets::closeSocket(m_fd);
+    m_fd = -1;
+}
+
+void THTTPInputThread::CloseSocket()
+{
+    post([](TCamStreamReceiver &r) { r.CamClosing(); });
+    if (m_fd < 0)
+        return;
+    const int fd = m_fd;
+    set(&Settings::socket, -1);
+    Sockets::shutdownBoth(fd);
+    Sockets::closeSocket(fd);
+    m_fd = -1;
+    m_parser.ResetState();
+    post([](TCamStreamReceiver &r) { r.CamClosed(); });
+}
+
+bool THTTPInputThread::FrameStep()
+{
+    const int length = GetResponseType() == 1 ? ParseHttpStream() : ParseRawStream();
+    if (length <= 0) {
+        SleepMs(kIdlePauseMs);
+        return length == 0;
+    }
+    const uchar *frame = m_buffer.Take(length);
+
+    const qint64 now = m_clock.tickMs();
+    const qint64 elapsed = qAbs(now - m_lastDeliveryMs);
+    const int framePause = GetFramePause();
+    if (elapsed < framePause) {
+        if (GetDropFrames()) {
+            callOwner([frame, length](TCamStreamReceiver &r) { r.CamDroppedFrame(frame, length); });
+        } else if (GetResponseType() == 1 && !m_parser.Multipart()) {
+            // One picture per connection: waiting out the pause saves fetching pictures nobody sees.
+            // A stream is read on instead and its early frames dropped, so that the next frame shown
+            // is a fresh one rather than one that waited in the socket during the pause.
+            SleepMs(int(framePause - elapsed));
+        }
+        return true;
+    }
+
+    if (m_decoder && !m_decoder->IsCompleteJpeg(frame, length)) {
+        postError(camErrIncompleteJpeg, 0);
+        return true;
+    }
+    TCamFrame record;
+    record.data = frame;
+    record.size = length;
+    if (m_decoder && !m_decoder->ReadJpegSize(frame, length, &record.width, &record.height))
+        record.width = record.height = 0;
+    if (m_decoder && GetDecode() && m_decoder->CodecLoaded())
+        record.image = m_decoder->Decode(frame, length, record.width, record.height, GetScale(), GetWidth(),
+                                         GetHeight());
+    m_lastDeliveryMs = now;
+    // By value: an owner that stops the reader inside the handler still reads a valid record.
+    callOwner([record](TCamStreamReceiver &r) { r.CamFrame(record); });
+    return true;
+}

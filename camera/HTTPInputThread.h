@@ -1,0 +1,196 @@
+#pragma once
+
+#include "CamBuff.h"
+#include "CamFrame.h"
+#include "CamStreamParser.h"
+#include "OwnerCall.h"
+#include "StopEvent.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+
+// The worker thread that brings one camera's pictures in: one HTTP GET (directly or through a proxy),
+// the answer cut into JPEG frames, frames paced to the frame pause, checked, decoded and scaled, then
+// lent to the owner; after every failure or end of the connection it connects again until stopped.
+//
+// Owner side (the camera control, on its GUI thread):
+//   auto reader = std::make_unique<THTTPInputThread>(true, std::move(decoder));
+//   reader->SetHost(...); ... reader->SetWindow(this, this);
+//   reader->Resume(QThread::LowPriority);
+//   ... setters at any time; they take effect at the next frame or connection ...
+//   reader->Stop();   // prompt in every state; also done by the destructor
+// Reports arrive through TCamStreamReceiver on the window's thread: frames and dropped frames
+// synchronously (the reader waits for the handler, or until Stop), everything else posted. Stop the
+// reader (or SetWindow(nullptr, nullptr)) before the window object is destroyed.
+//
+// Every setting is read and written under the reader's lock, one field at a time; the reader reads
+// them when it needs them, so changes apply from the next frame (or the next connection for the
+// address settings). The connection's socket belongs to the reader thread: the owner may only shut it
+// down (ShutdownSocket), never close it.
+class THTTPInputThread final : private TCamStreamSource
+{
+public:
+    static constexpr int kDefaultReceiveTimeoutMs = 20000;
+    static constexpr int kReconnectPauseMs = 1000;
+    static constexpr int kIdlePauseMs = 5;
+    static constexpr int kStartupFailurePauseMs = 100;
+    static constexpr qsizetype kMaxBufferedBytes = 0x200000;
+    static constexpr qsizetype kMaxReadBytes = 0x40000;
+
+    struct Options
+    {
+        int receiveTimeoutMs = kDefaultReceiveTimeoutMs;
+        // Time source of the frame pause; the system clock when null.
+        const Clock *clock = nullptr;
+        // Tests: maps each pause the reader is about to wait (reconnect, idle, the rest of a frame pause)
+        // to the time actually waited. Every wait ends at once when the reader is stopped.
+        std::function<int(int requestedMs)> pauseHook;
+    };
+
+    // A null decoder delivers frames unchecked, with size 0 x 0 and no picture.
+    explicit THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFrameDecoder> decoder = nullptr);
+    THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFrameDecoder> decoder, Options options);
+    ~THTTPInputThread() override;
+    THTTPInputThread(const THTTPInputThread &) = delete;
+    THTTPInputThread &operator=(const THTTPInputThread &) = delete;
+
+    void Resume(QThread::Priority priority = QThread::InheritPriority);
+    // Asks the thread to end, releases it from any wait (connect, data, pause, frame hand-off), shuts its
+    // socket down and joins it. Returns within about 100 ms; a stopped reader cannot be resumed.
+    void Stop();
+    bool IsRunning() const;
+
+    // Connection settings, read at every request build.
+    void SetHost(const QString &host);
+    QString GetHost() const;
+    void SetPort(int port);
+    int GetPort() const;
+    void SetPath(const QString &path);
+    QString GetPath() const;
+    void SetHTTPVersion(const QString &version);
+    QString GetHTTPVersion() const;
+    void SetBasicAuthorization(bool on);
+    bool GetBasicAuthorization() const;
+    void SetUserName(const QString &userName);
+    QString GetUserName() const;
+    void SetPassword(const QString &password);
+    QString GetPassword() const;
+    void SetUseProxy(bool on);
+    bool GetUseProxy() const;
+    void SetProxyHost(const QString &host);
+    QString GetProxyHost() const;
+    void SetProxyPort(int port);
+    int GetProxyPort() const;
+    void SetProxyBasicAuthorization(bool on);
+    bool GetProxyBasicAuthorization() const;
+    void SetProxyUserName(const QString &userName);
+    QString GetProxyUserName() const;
+    void SetProxyPassword(const QString &password);
+    QString GetProxyPassword() const;
+
+    // Receiver of every report, called on the thread of context (usually both are the camera control).
+    void SetWindow(QObject *context, TCamStreamReceiver *receiver);
+    QObject *GetWindow() const;
+
+    // Frame settings, read at every frame.
+    void SetFramePause(int milliseconds);
+    int GetFramePause() const;
+    void SetDropFrames(bool on);
+    bool GetDropFrames() const;
+    // 1 = HTTP answer (single picture or multipart); any other value = raw JPEG scan.
+    void SetResponseType(int type);
+    int GetResponseType() const;
+    void SetDecode(bool on);
+    bool GetDecode() const;
+    void SetScale(bool on);
+    bool GetScale() const;
+    void SetWidth(int width);
+    int GetWidth() const;
+    void SetHeight(int height);
+    int GetHeight() const;
+
+    // Owner side: makes a blocked wait or read of the reader return at once.
+    void ShutdownSocket();
+
+private:
+    struct Settings
+    {
+        QString host;
+        int port = 0;
+        QString path;
+        QString httpVersion;
+        bool basicAuthorization = false;
+        QString userName;
+        QString password;
+        bool useProxy = false;
+        QString proxyHost;
+        int proxyPort = 0;
+        bool proxyBasicAuthorization = false;
+        QString proxyUserName;
+        QString proxyPassword;
+        QObject *window = nullptr;
+        TCamStreamReceiver *receiver = nullptr;
+        int framePause = 0;
+        bool dropFrames = false;
+        int responseType = 0;
+        bool decode = false;
+        bool scale = false;
+        int width = 320;
+        int height = 240;
+        int socket = -1;
+    };
+
+    template <typename T>
+    T get(T Settings::*field) const;
+    template <typename T>
+    void set(T Settings::*field, T value);
+
+    void Execute();
+    void BuildRequest();
+    bool ConnectSocket();
+    bool SendRequest();
+    void CloseSocket();
+    bool FrameStep();
+    void SleepMs(int ms);
+    int ParseHttpStream() { return m_parser.ParseHttpStream(); }
+    int ParseRawStream() { return m_parser.ParseRawStream(); }
+
+    void discardSocket();
+    void post(std::function<void(TCamStreamReceiver &)> report);
+    void callOwner(std::function<void(TCamStreamReceiver &)> report);
+    void postError(int code, int systemError);
+
+    // TCamStreamSource
+    int ReceiveToBuffer() override;
+    bool Terminated() const override;
+    void PostError(int code) override;
+    void PostMode(TModes mode) override;
+
+    mutable QMutex m_mutex;
+    Settings m_settings;
+
+    const Options m_options;
+    const Clock &m_clock;
+    std::unique_ptr<TCamFrameDecoder> m_decoder;
+    std::unique_ptr<QThread> m_thread;
+    StopEvent m_stop;
+    OwnerCall m_ownerCall;
+
+    // Reader thread only.
+    TBuffer m_buffer;
+    TCamStreamParser m_parser;
+    QByteArray m_request;
+    quint32 m_targetAddress = 0;
+    int m_targetPort = 0;
+    int m_receiveTimeoutMs = kDefaultReceiveTimeoutMs;
+    int m_fd = -1;
+    qint64 m_lastDeliveryMs = 0;
+};

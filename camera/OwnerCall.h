@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QObject;
+
+// A synchronous call from a worker thread into its owner's thread that the owner can cancel: the worker
+// waits until the call has run there, or until the owner cancels, so an owner that stops the worker
+// never deadlocks against a worker blocked in the call. A call whose context object is destroyed before
+// it runs is dropped and releases the worker too.
+//
+// Queue and Wait are separate so that the worker can queue while holding the lock under which the
+// owner changes the context object (the context then cannot go away in between), and wait without it.
+class OwnerCall
+{
+public:
+    struct Pending;
+    using Handle = std::shared_ptr<Pending>;
+
+    // Worker side. Queues fn on the context's thread; a null handle when cancelled or not queued.
+    Handle Queue(QObject *context, std::function<void()> fn);
+    // Worker side, without locks held. True when fn ran to its end (an exception from fn counts as run
+    // and is swallowed), false when cancelled or dropped.
+    bool Wait(const Handle &handle);
+    bool Call(QObject *context, std::function<void()> fn) { return Wait(Queue(context, std::move(fn))); }
+
+    // Any thread, usually the owner's stop sequence: releases a waiting worker; later calls return false
+    // at once. A call already running on the owner's thread finishes there, but the worker does not wait
+    // for it.
+    void Cancel();
+    bool Cancelled() const;
+
+private:
+    struct Ticket;
+
+    mutable std::mutex m_mutex;
+    Handle m_pending;
+    bool m_cancelled = false;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class StopEvent;
+
+// TCP over IPv4 for the suite's worker threads: non-blocking sockets whose every wait also watches a
+// StopEvent, so a worker ends promptly when its owner stops it. Only the worker that opened a socket
+// closes it; another thread may at most shut it down (shutdownBoth), which never frees the number.
+//
+// Errors are errno values. Addresses are IPv4 in network byte order, ports in host order.
+namespace Sockets {
+
+enum class Wait { Ready, TimedOut, Stopped, Failed };
+
+// A non-blocking, close-on-exec TCP socket, or -1.
+int openTcp(int *error);
+
+// Connects a socket from openTcp. timeoutMs < 0 leaves the limit to the system's own connect time-out.
+Wait connectIPv4(int fd, quint32 address, quint16 port, const StopEvent &stop, int timeoutMs, int *error);
+
+// Waits until data (or the end of the stream) can be read.
+Wait waitReadable(int fd, const StopEvent &stop, int timeoutMs, int *error);
+
+// Bytes that can be read now without waiting; 0 after the peer has closed.
+bool availableBytes(int fd, qsizetype *count, int *error);
+
+// One read without waiting: > 0 bytes read, 0 the peer has closed, -1 an error (EAGAIN included).
+qsizetype receive(int fd, char *data, qsizetype maxSize, int *error);
+
+// Sends everything, waiting for room as needed; never raises SIGPIPE.
+bool sendAll(int fd, const char *data, qsizetype size, const StopEvent &stop, int *error);
+
+void shutdownBoth(int fd);
+void closeSocket(int fd);
+
+// Listening side, for the developer tools that stand in for cameras.
+int listenIPv4(quint32 address, quint16 port, int backlog, int *error);
+quint16 localPort(int fd);
+// A non-blocking accepted connection, or -1 (error, time-out or stop).
+int acceptConnection(int listenFd, const StopEvent &stop, int timeoutMs, int *error);
+
+// The classic dotted-address conversion (also the short and hexadecimal forms it accepts); false when
+// the text is not one, and for 255.255.255.255, which the conversion cannot tell from a failure.
+bool parseDottedIPv4(const QByteArray &text, quint32 *address);
+
+// Blocking name lookup; the first IPv4 address of the name.
+bool lookupIPv4(const QByteArray &name, quint32 *address);
+
+} // namespace Sockets

@@ -1,0 +1,526 @@
+#include "FakeCamera.h"
+#include "HTTPInputThread.h"
+#include "Printers.h"
+#include "StreamReaderSupport.h"
+#include "TestJpeg.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Kind = RecordingReceiver::Kind;
+using Step = FakeCamera::Step;
+
+constexpr int kWaitMs = 10000;
+const QByteArray kBoundary = "camframe";
+
+template <typename Predicate>
+bool WaitFor(Predicate predicate)
+{
+    return QTest::qWaitFor(predicate, kWaitMs);
+}
+
+QByteArray SmallJpeg(int index = 0)
+{
+    return MakeTestJpeg(32, 24, index);
+}
+
+class StreamReader : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (reader)
+            reader->Stop();
+        camera.stop();
+    }
+
+    // A reader aimed at the fake camera; pauses are recorded and cut to a millisecond unless a test
+    // sets its own hook.
+    void MakeReader(int responseType = 1)
+    {
+        auto owned = std::make_unique<TestFrameDecoder>();
+        decoder = owned.get();
+        if (!options.pauseHook) {
+            options.pauseHook = [this](int ms) {
+                QMutexLocker lock(&pausesMutex);
+                pauses.append(ms);
+                return qMin(ms, 1);
+            };
+        }
+        reader = std::make_unique<THTTPInputThread>(true, std::move(owned), options);
+        reader->SetHost(QStringLiteral("127.0.0.1"));
+        reader->SetPort(camera.port());
+        reader->SetPath(QStringLiteral("/video.mjpg"));
+        reader->SetHTTPVersion(QStringLiteral("1.0"));
+        reader->SetResponseType(responseType);
+        reader->SetWindow(&receiver, &receiver);
+    }
+
+    QList<int> Pauses()
+    {
+        QMutexLocker lock(&pausesMutex);
+        return pauses;
+    }
+
+    FakeCamera camera;
+    RecordingReceiver receiver;
+    THTTPInputThread::Options options;
+    QMutex pausesMutex;
+    QList<int> pauses;
+    TestFrameDecoder *decoder = nullptr;
+    std::unique_ptr<THTTPInputThread> reader;
+};
+
+// ---- The request on the wire ----
+
+struct RequestCase
+{
+    const char *name;
+    bool basic;
+    QString user, password;
+    bool proxy, proxyBasic;
+    QString proxyUser, proxyPassword;
+    QByteArray expected; // with PORT for the camera's port
+};
+
+void PrintTo(const RequestCase &c, std::ostream *os) { *os << c.name; }
+
+class StreamRequest : public StreamReader, public ::testing::WithParamInterface<RequestCase>
+{
+};
+
+TEST_P(StreamRequest, ExactBytes)
+{
+    const RequestCase &c = GetParam();
+    ASSERT_TRUE(camera.start());
+    MakeReader();
+    reader->SetBasicAuthorization(c.basic);
+    reader->SetUserName(c.user);
+    reader->SetPassword(c.password);
+    if (c.proxy) {
+        // The camera is named by a host that is never looked up: the request goes to the proxy.
+        reader->SetHost(QStringLiteral("camera.invalid"));
+        reader->SetPort(8080);
+        reader->SetUseProxy(true);
+        reader->SetProxyHost(QStringLiteral("127.0.0.1"));
+        reader->SetProxyPort(camera.port());
+        reader->SetProxyBasicAuthorization(c.proxyBasic);
+        reader->SetProxyUserName(c.proxyUser);
+        reader->SetProxyPassword(c.proxyPassword);
+        reader->SetHTTPVersion(QStringLiteral("1.1"));
+    }
+    reader->Resume();
+    ASSERT_TRUE(camera.waitForConnections(1, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return !camera.requests().isEmpty(); }));
+    QByteArray expected = c.expected;
+    expected.replace("PORT", QByteArray::number(camera.port()));
+    EXPECT_EQ(camera.requests().first(), expected);
+}
+
+const QByteArray kLongCredentials =
+    "dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1OnBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcHBwcA==";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StreamRequest,
+    ::testing::Values(
+        RequestCase{"Direct", false, "admin", "secret", false, false, {}, {},
+                    "GET /video.mjpg HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nUser-Agent: Mozilla/5.0\r\n"
+                    "Accept: */*\r\nConnection: close\r\n\r\n"},
+        RequestCase{"DirectBasic", true, "admin", "secret", false, false, {}, {},
+                    "GET /video.mjpg HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nUser-Agent: Mozilla/5.0\r\n"
+                    "Accept: */*\r\nConnection: close\r\nAuthorization: Basic YWRtaW46c2VjcmV0\r\n\r\n"},
+        RequestCase{"EmptyPassword", true, "admin", "", false, false, {}, {},
+                    "GET /video.mjpg HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nUser-Agent: Mozilla/5.0\r\n"
+                    "Accept: */*\r\nConnection: close\r\nAuthorization: Basic YWRtaW46\r\n\r\n"},
+        RequestCase{"SixtyCharactersOneLine", true, QString(30, 'u'), QString(30, 'p'), false, false, {}, {},
+                    "GET /video.mjpg HTTP/1.0\r\nHost: 127.0.0.1:PORT\r\nUser-Agent: Mozilla/5.0\r\n"
+                    "Accept: */*\r\nConnection: close\r\nAuthorization: Basic " + kLongCredentials + "\r\n\r\n"},
+        RequestCase{"Proxy", false, {}, {}, true, false, "proxy", "pw",
+                    "GET http://camera.invalid:8080/video.mjpg HTTP/1.1\r\nHost: camera.invalid:8080\r\n"
+                    "User-Agent: Mozilla/5.0\r\nAccept: */*\r\nConnection: close\r\n\r\n"},
+        RequestCase{"ProxyBothAuthorizations", true, "admin", "secret", true, true, "proxy", "pw",
+                    "GET http://camera.invalid:8080/video.mjpg HTTP/1.1\r\nHost: camera.invalid:8080\r\n"
+                    "User-Agent: Mozilla/5.0\r\nAccept: */*\r\nConnection: close\r\n"
+                    "Authorization: Basic YWRtaW46c2VjcmV0\r\nProxy-Authorization: Basic cHJveHk6cHc=\r\n\r\n"}),
+    [](const ::testing::TestParamInfo<RequestCase> &info) { return std::string(info.param.name); });
+
+// ---- Connection failures ----
+
+TEST_F(StreamReader, RefusedConnectionGivesOnlyClosingNoticesOncePerSecond)
+{
+    ASSERT_TRUE(camera.startRefusing());
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Closing) >= 3; }));
+    reader->Stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.count(Kind::Error), 0);
+    EXPECT_EQ(receiver.count(Kind::Closed), 0);
+    EXPECT_EQ(receiver.count(Kind::Frame), 0);
+    // Every refused attempt is followed by the one-second pause before the next.
+    const QList<int> waited = Pauses();
+    EXPECT_GE(waited.size(), receiver.count(Kind::Closing) - 1);
+    for (const int ms : waited)
+        EXPECT_EQ(ms, THTTPInputThread::kReconnectPauseMs);
+}
+
+TEST_F(StreamReader, SilentServerGivesTimeoutErrorAndReconnects)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::hold()}});
+    options.receiveTimeoutMs = 30;
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Closed) >= 1 && camera.connectionCount() >= 2; }));
+    reader->Stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.codes(Kind::Error).value(0), camErrTimeout);
+    EXPECT_EQ(receiver.count(Kind::Frame), 0);
+}
+
+TEST_F(StreamReader, ThreeMegabytesWithoutBoundaryEndSilentlyAndReconnect)
+{
+    ASSERT_TRUE(camera.start());
+    const QByteArray endless = "--" + kBoundary + "\r\nContent-Type: image/jpeg\r\n\r\n\xFF\xD8"
+                               + QByteArray(3 * 1024 * 1024, 'x');
+    camera.setScripts({{{Step::send(FakeCamera::multipartHead(kBoundary)), Step::send(endless, 65536), Step::hold()}},
+                       {{Step::hold()}}});
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return camera.connectionCount() >= 2 && receiver.count(Kind::Closed) >= 1; }));
+    reader->Stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.count(Kind::Error), 0);
+    EXPECT_EQ(receiver.count(Kind::Frame), 0);
+    EXPECT_EQ(receiver.codes(Kind::Mode).mid(0, 2), (QList<int>{SINGLE_JPEG, MULTI_JPEG}));
+}
+
+TEST_F(StreamReader, ErrorStatusIsReportedAndTheReaderConnectsAgain)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScripts({{{Step::send("HTTP/1.0 401 Unauthorized\r\n\r\n")}}, {{Step::hold()}}});
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return camera.connectionCount() >= 2 && receiver.count(Kind::Error) >= 1; }));
+    reader->Stop();
+    EXPECT_EQ(receiver.codes(Kind::Error).first(), camErrUnauthorized);
+}
+
+// ---- Frames ----
+
+TEST_F(StreamReader, SinglePicturesAreDeliveredOnePerConnectionWithTheirSize)
+{
+    ASSERT_TRUE(camera.start());
+    const QByteArray jpeg = SmallJpeg();
+    camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(jpeg, true))}});
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
+    reader->Stop();
+    const auto frame = std::find_if(receiver.events.begin(), receiver.events.end(),
+                                    [](const auto &e) { return e.kind == Kind::Frame; });
+    EXPECT_EQ(frame->data, jpeg);
+    EXPECT_EQ(frame->width, 32);
+    EXPECT_EQ(frame->height, 24);
+    EXPECT_EQ(frame->image, nullptr);
+    EXPECT_GE(camera.connectionCount(), 2);
+    // Each connection: request (mode 0), single picture (mode 0), closing, closed.
+    EXPECT_EQ(receiver.events.first().kind, Kind::Mode);
+    EXPECT_EQ(receiver.count(Kind::Error), 0);
+}
+
+TEST_F(StreamReader, DecodeAndScaleSettingsReachTheDecoderAtTheNextFrame)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(SmallJpeg(), false))}});
+    MakeReader();
+    reader->SetDecode(true);
+    reader->SetScale(true);
+    reader->SetWidth(640);
+    reader->SetHeight(480);
+    receiver.onFrame = [&](const TCamFrame &) {
+        reader->SetScale(false);
+        reader->SetDecode(false);
+    };
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
+    reader->Stop();
+    QMutexLocker lock(&decoder->mutex);
+    ASSERT_EQ(decoder->calls.size(), 1);
+    const auto &call = decoder->calls.first();
+    EXPECT_EQ(call.jpegWidth, 32);
+    EXPECT_EQ(call.jpegHeight, 24);
+    EXPECT_TRUE(call.scale);
+    EXPECT_EQ(call.targetWidth, 640);
+    EXPECT_EQ(call.targetHeight, 480);
+    QList<const TCamImage *> images;
+    for (const auto &e : receiver.events) {
+        if (e.kind == Kind::Frame)
+            images.append(e.image);
+    }
+    EXPECT_EQ(images.value(0), decoder->picture());
+    EXPECT_EQ(images.value(1), nullptr);
+}
+
+TEST_F(StreamReader, WithoutCodecFramesStillArriveWithoutPictureOrSize)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(SmallJpeg(), true))}});
+    MakeReader();
+    decoder->codecLoaded = false;
+    reader->SetDecode(true);
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    reader->Stop();
+    const auto &frame = *std::find_if(receiver.events.begin(), receiver.events.end(),
+                                      [](const auto &e) { return e.kind == Kind::Frame; });
+    EXPECT_EQ(frame.width, 0);
+    EXPECT_EQ(frame.height, 0);
+    EXPECT_EQ(frame.image, nullptr);
+    EXPECT_TRUE(decoder->calls.isEmpty());
+}
+
+TEST_F(StreamReader, IncompleteFrameIsReportedAndTheStreamGoesOn)
+{
+    ASSERT_TRUE(camera.start());
+    const QByteArray good = SmallJpeg(1);
+    const QByteArray cut = good.left(good.size() - 2) + "\x12\x34";
+    camera.setScript({{Step::send(FakeCamera::multipartHead(kBoundary) + FakeCamera::multipartPart(cut, kBoundary, true)
+                                  + FakeCamera::multipartPart(good, kBoundary, true)),
+                       Step::hold()}});
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    reader->Stop();
+    EXPECT_EQ(receiver.codes(Kind::Error), QList<int>{camErrIncompleteJpeg});
+    EXPECT_EQ(receiver.data(Kind::Frame).first(), good);
+}
+
+TEST_F(StreamReader, ChunkedMultipartFramesArriveWhole)
+{
+    ASSERT_TRUE(camera.start());
+    QByteArray body;
+    QList<QByteArray> jpegs;
+    for (int i = 0; i < 5; ++i) {
+        jpegs.append(SmallJpeg(i));
+        body += FakeCamera::multipartPart(jpegs.last(), kBoundary, true);
+    }
+    camera.setScript({{Step::send("HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=" + kBoundary
+                                      + "\r\nTransfer-Encoding: chunked\r\n\r\n" + FakeCamera::chunkedBody(body, 333),
+                                  100),
+                       Step::hold()}});
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 5; }));
+    reader->Stop();
+    EXPECT_EQ(receiver.data(Kind::Frame), jpegs);
+    EXPECT_EQ(receiver.count(Kind::Error), 0);
+}
+
+TEST_F(StreamReader, RawStreamFramesAreCutByMarkers)
+{
+    ASSERT_TRUE(camera.start());
+    QList<QByteArray> jpegs{SmallJpeg(0), SmallJpeg(1), SmallJpeg(2)};
+    camera.setScript({{Step::send("HTTP/1.0 200 OK\r\n\r\n" + jpegs[0] + "\r\n" + jpegs[1] + jpegs[2] + "\r\n", 7),
+                       Step::hold()}});
+    MakeReader(0);
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
+    reader->Stop();
+    EXPECT_EQ(receiver.data(Kind::Frame), jpegs);
+}
+
+// ---- Frame pause ----
+
+class FramePause : public StreamReader
+{
+protected:
+    // A 25 frames-per-second camera (by the frame clock) sending numbered frames as fast as it can.
+    void ServeNumberedStream(int frames)
+    {
+        const QByteArray jpeg = SmallJpeg();
+        QByteArray stream = FakeCamera::multipartHead(kBoundary);
+        for (int i = 0; i < frames; ++i)
+            stream += FakeCamera::multipartPart(MakeNumberedJpeg(jpeg, i), kBoundary, true);
+        camera.setScript({{Step::send(stream), Step::hold()}});
+    }
+    void UseFrameClock()
+    {
+        options.clock = &clock;
+        options.pauseHook = [this](int ms) {
+            {
+                QMutexLocker lock(&pausesMutex);
+                pauses.append(ms);
+            }
+            clock.advance(ms);
+            return 0;
+        };
+    }
+    QList<int> Numbers(Kind kind) const
+    {
+        QList<int> numbers;
+        for (const QByteArray &frame : receiver.data(kind))
+            numbers.append(JpegNumber(frame));
+        return numbers;
+    }
+
+    FrameClock clock{40};
+};
+
+TEST_F(FramePause, DropFramesOnReportsTheOthersAsDropped)
+{
+    ASSERT_TRUE(camera.start());
+    ServeNumberedStream(60);
+    UseFrameClock();
+    MakeReader();
+    reader->SetFramePause(1000);
+    reader->SetDropFrames(true);
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) + receiver.count(Kind::Dropped) >= 60; }));
+    reader->Stop();
+    // One frame per second of camera time: frame 24 is the first a full second after the start.
+    EXPECT_EQ(Numbers(Kind::Frame), (QList<int>{24, 49}));
+    EXPECT_EQ(receiver.count(Kind::Dropped), 58);
+    EXPECT_EQ(Numbers(Kind::Dropped).first(), 0);
+}
+
+TEST_F(FramePause, DropFramesOffSkipsEarlyFramesWithoutFallingBehind)
+{
+    ASSERT_TRUE(camera.start());
+    ServeNumberedStream(60);
+    UseFrameClock();
+    MakeReader();
+    reader->SetFramePause(1000);
+    reader->SetDropFrames(false);
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
+    reader->Stop();
+    // Had the reader slept out each pause, the frames waiting in the socket would be shown later and
+    // later (frames 24, 26, 28, ...). Reading on, it shows the frame the camera sends a second later.
+    EXPECT_EQ(Numbers(Kind::Frame), (QList<int>{24, 49}));
+    EXPECT_EQ(receiver.count(Kind::Dropped), 0);
+    for (const int ms : Pauses())
+        EXPECT_EQ(ms, THTTPInputThread::kIdlePauseMs);
+}
+
+TEST_F(FramePause, DropFramesOffSleepsOutThePauseForSinglePictures)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(SmallJpeg(), true))}});
+    UseFrameClock();
+    MakeReader();
+    reader->SetFramePause(1000);
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    reader->Stop();
+    // The first picture comes one frame interval after the start: the rest of the pause is waited out
+    // and the picture discarded; the next connection's picture is shown.
+    EXPECT_EQ(Pauses().value(0), 960);
+    EXPECT_GE(camera.connectionCount(), 2);
+    EXPECT_EQ(receiver.count(Kind::Dropped), 0);
+}
+
+// ---- Stopping ----
+
+TEST_F(StreamReader, StopsWhileConnecting)
+{
+    ASSERT_TRUE(camera.startUnanswered());
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Mode) >= 1; }));
+    reader->Stop();
+    EXPECT_FALSE(reader->IsRunning());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.count(Kind::Error), 0);
+}
+
+TEST_F(StreamReader, StopsWhileWaitingForData)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::hold()}});
+    MakeReader(); // the full 20-second receive time-out
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return !camera.requests().isEmpty(); }));
+    reader->Stop();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reader->IsRunning());
+    EXPECT_EQ(receiver.count(Kind::Error), 0);
+    EXPECT_EQ(receiver.count(Kind::Closed), 1);
+}
+
+TEST_F(StreamReader, StopsWhileSleepingOutAFramePause)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(SmallJpeg(), true))}});
+    std::atomic<int> asked{0};
+    options.pauseHook = [&](int ms) {
+        if (ms > 1000)
+            ++asked;
+        return ms;
+    };
+    MakeReader();
+    reader->SetFramePause(1000000);
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return asked > 0; }));
+    reader->Stop();
+    EXPECT_FALSE(reader->IsRunning());
+}
+
+TEST_F(StreamReader, StopsWhileBlockedInTheFrameHandOff)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(SmallJpeg(), true))}});
+    MakeReader();
+    reader->Resume();
+    // No event loop runs here, so the frame waits for an owner that does not answer.
+    for (int i = 0; i < 1000 && decoder->checked == 0; ++i)
+        QThread::msleep(5);
+    ASSERT_GT(decoder->checked, 0);
+    reader->Stop();
+    EXPECT_FALSE(reader->IsRunning());
+    // The cancelled hand-off never reaches the owner afterwards.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.count(Kind::Frame), 0);
+}
+
+TEST_F(StreamReader, OwnerMayStopTheReaderInsideTheFrameHandler)
+{
+    ASSERT_TRUE(camera.start());
+    const QByteArray jpeg = SmallJpeg();
+    camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(jpeg, true))}});
+    MakeReader();
+    QByteArray seenAfterStop;
+    receiver.onFrame = [&](const TCamFrame &frame) {
+        reader->Stop();
+        seenAfterStop = QByteArray(reinterpret_cast<const char *>(frame.data), frame.size);
+    };
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    EXPECT_FALSE(reader->IsRunning());
+    EXPECT_EQ(seenAfterStop, jpeg);
+}
+
+TEST_F(StreamReader, DestroyedWindowReleasesTheHandOff)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(SmallJpeg(), true))}});
+    auto window = std::make_unique<QObject>();
+    MakeReader();
+    reader->SetWindow(window.get(), &receiver);
+    reader->Resume();
+    for (int i = 0; i < 1000 && decoder->checked == 0; ++i)
+        QThread::msleep(5);
+    ASSERT_GT(decoder->checked, 0);
+    // The window goes away with the frame still queued: the reader must not wait for it forever.
+    reader->SetWindow(nullptr, nullptr);
+    window.reset();
+    ASSERT_TRUE(WaitFor([&] { return camera.connectionCount() >= 2; }));
+    EXPECT_EQ(receiver.count(Kind::Frame), 0);
+}
+
+} // namespace

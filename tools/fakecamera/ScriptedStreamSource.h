@@ -1,0 +1,45 @@
+#pragma once
+
+#include "CamBuff.h"
+#include "CamStreamParser.h"
+
+#include <QByteArray>
+#include <QList>
+
+// Feeds the stream parser from a list of chunks, one per read: after the last chunk the "server"
+// closes (one read of 0), and every later read fails (-1), as the stream reader's reads do.
+class ScriptedStreamSource final : public TCamStreamSource
+{
+public:
+    ScriptedStreamSource(TBuffer &buffer, QList<QByteArray> chunks)
+        : m_buffer(buffer), m_chunks(std::move(chunks)) {}
+
+    int ReceiveToBuffer() override
+    {
+        ++reads;
+        if (m_next < m_chunks.size()) {
+            const QByteArray &chunk = m_chunks.at(m_next++);
+            m_buffer.Append(chunk.constData(), chunk.size());
+            return int(chunk.size());
+        }
+        if (!m_closed) {
+            m_closed = true;
+            return 0;
+        }
+        return -1;
+    }
+    bool Terminated() const override { return terminated; }
+    void PostError(int code) override { errors.append(code); }
+    void PostMode(TModes mode) override { modes.append(mode); }
+
+    bool terminated = false;
+    int reads = 0;
+    QList<int> errors;
+    QList<TModes> modes;
+
+private:
+    TBuffer &m_buffer;
+    QList<QByteArray> m_chunks;
+    qsizetype m_next = 0;
+    bool m_closed = false;
+};
