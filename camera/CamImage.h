@@ -1,0 +1,131 @@
+#pragma once
+
+#include "JpegCodec.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPen>
+#include <QBrush>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QImage;
+class QPainter;
+
+// The camera engine's picture: 24 bits per pixel, bytes blue, green, red, rows padded to a multiple of
+// 4 bytes and kept bottom-up: RowTable()[0] is the bottom row of the picture as displayed and
+// RowTable()[Height() - 1] the top row. Pixel routines work on the memory directly; the drawing helpers
+// take ordinary picture coordinates (y = 0 at the top) and paint into the same memory through QPainter.
+// Rectangles are given by their left, top, right and bottom edges, right and bottom exclusive.
+// One thread at a time may use an image.
+class TCamImage
+{
+public:
+    enum class BackgroundMode
+    {
+        Transparent,
+        Opaque,  // text cells are filled with the background colour first
+    };
+
+    TCamImage();
+    ~TCamImage();
+    TCamImage(const TCamImage &) = delete;
+    TCamImage &operator=(const TCamImage &) = delete;
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Bytes per row: 3 x Width rounded up to a multiple of 4.
+    int Stride() const { return m_stride; }
+    int PadBytes() const { return m_stride - 3 * m_width; }
+    int ImageSize() const { return m_stride * m_height; }
+    static int StrideFor(int width) { return ((24 * width + 31) & ~31) / 8; }
+
+    uchar *Bits() { return m_bits.get(); }
+    const uchar *Bits() const { return m_bits.get(); }
+    // Row pointers in memory order (index 0 = bottom row as displayed).
+    uchar *const *RowTable() { return m_rows.data(); }
+    const uchar *const *RowTable() const { return m_rows.data(); }
+
+    // Keeps the pixels when the size is unchanged; otherwise a new, black picture. A size below 0 or
+    // beyond the picture bounds is refused (false) and the image stays as it was.
+    bool SetSize(int width, int height);
+    // Takes the source's size and pixels.
+    void Assign(const TCamImage &source);
+
+    // Drawing state, kept across size changes like a device context's selected objects. A width of 0
+    // or 1 is the one-pixel pen.
+    void SetPen(Qt::PenStyle style, int width, const QColor &color);
+    // Qt::NoBrush is the hollow brush; the hatch styles are the pattern brushes.
+    void SetBrush(Qt::BrushStyle style, const QColor &color);
+    // Height as the platform's font request gives it: below 0 the character height in pixels, above 0
+    // the cell height (ascent plus descent), 0 the default size.
+    void SelectFont(const QString &faceName, int height);
+    // Weight 0 is the default, otherwise 1..1000 (400 normal, 700 bold); width 0 keeps the face's own
+    // proportions, otherwise the average character width in pixels. At most 31 characters of the name.
+    void SelectFontEx(const QString &faceName, int width, int height, int weight, bool italic, bool underline,
+                      bool strikeOut);
+    void SetTextColor(const QColor &color);
+    void SetBkColor(const QColor &color);
+    void SetBkMode(BackgroundMode mode);
+
+    // The outline with the pen on the edge pixels left..right-1, top..bottom-1; the inside with the brush.
+    void Rectangle(int left, int top, int right, int bottom);
+    // Text with its top-left corner at (x, y).
+    void TextOut(int x, int y, const QString &text);
+    // Text inside the rectangle, clipped to it, lines broken at CR, LF or CR LF; flags are Qt's alignment
+    // and text flags (Qt::AlignLeft | Qt::AlignTop for top-left, Qt::TextWordWrap to wrap long lines).
+    void DrawText(const QString &text, int left, int top, int right, int bottom,
+                  int flags = Qt::AlignLeft | Qt::AlignTop);
+    // Extent of the text with the current font; 0 when it cannot be measured.
+    int TextWidth(const QString &text) const;
+    int TextHeight(const QString &text) const;
+    const QFont &Font() const { return m_font; }
+
+    // Copies the whole picture into the target rectangle, nearest pixel, no smoothing.
+    void Draw(QPainter &target, int x, int y, int w, int h) const;
+
+    // Nearest-neighbour resampling into the target at the target's own size.
+    void StretchTo(TCamImage &target) const;
+    // Every colour byte minus 50 (floor 0) for columns left < x < right and rows top <= y <= bottom - 2.
+    void DarkenRect(int left, int top, int right, int bottom);
+    void FlipHorizontal();
+    void FlipVertical();
+    // Turns the picture counter-clockwise by angle degrees about (centerX, memory row centerY); the size
+    // stays, what falls outside is lost, uncovered corners become black.
+    void Rotate(int centerX, int centerY, double angle);
+
+    // A bottom-up BMP of 1, 4, 8, 16, 24 or 32 bits per pixel, uncompressed or with bit fields, converted
+    // to 24 bits. False and the image unchanged when the file cannot be opened or read as such a BMP;
+    // pixel data shorter than the header claims leaves the new size black.
+    bool LoadFromBmpFile(const QString &fileName);
+    // Decodes a JPEG into the image. Without the codec, or with a header that cannot be read, the image
+    // stays as it was (NotDecoded); a picture that fails part-way stays resized and partly decoded.
+    JpegDecodeResult LoadFromJpeg(const uchar *data, qsizetype size);
+
+private:
+    QPainter *painter();
+    void endPainting();
+    // Picture rectangle [left, right) x [top, bottom), clipped, set to one colour.
+    void fillOpaque(int left, int top, int right, int bottom, const QColor &color);
+    void paintText(const QRect &target, const QString &text, int flags);
+
+    int m_width = 0;
+    int m_height = 0;
+    int m_stride = 0;
+    std::unique_ptr<uchar[]> m_bits;
+    std::vector<uchar *> m_rows;
+
+    QPen m_pen;
+    QBrush m_brush;
+    QFont m_font;
+    QColor m_textColor;
+    QColor m_bkColor;
+    BackgroundMode m_bkMode = BackgroundMode::Opaque;
+
+    // The painter stays open on the picture's memory until the memory changes, so that drawing many
+    // small shapes a frame costs no set-up each time.
+    std::unique_ptr<QImage> m_surface;
+    std::unique_ptr<QPainter> m_painter;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class RegistryStore;
+struct CpuIdRegisters;
+
+// The JPEG codec binding: TurboJPEG, loaded by name once when a program starts (InitJpegCodec) and
+// released when it ends. Without the library the program runs on: JpegCodecLoaded() stays false and
+// every codec call fails without effect.
+
+inline constexpr char kJpegCodecLibrary[] = "libturbojpeg.so.0";
+
+// Pictures beyond these bounds are refused before anything is allocated for them: a damaged or
+// hostile header must not make the program reserve gigabytes.
+inline constexpr int kMaxPictureSide = 16384;
+inline constexpr qint64 kMaxPicturePixels = 64'000'000;
+bool IsAcceptablePictureSize(qint64 width, qint64 height);
+
+// Processor facts from which the codec's processor class is chosen.
+struct CpuFeatures
+{
+    QByteArray vendor;  // 12 characters, e.g. "GenuineIntel"; empty without identification
+    int family = 0;     // 4 bits of the signature
+    int model = 0;      // 4 bits of the signature
+    bool mmx = false;
+    bool sse = false;
+    bool sse2 = false;
+
+    bool operator==(const CpuFeatures &) const = default;
+};
+
+CpuFeatures CpuFeaturesFromRegisters(const CpuIdRegisters &registers);
+CpuFeatures DetectCpuFeatures();
+
+// The processor class 0..6 the codec was tuned by.
+int IjlCpuClass(const CpuFeatures &cpu);
+
+// Stores the processor class as the DWORD "USECPU" of the codec's key; false when it could not be
+// written, which the start-up ignores.
+inline constexpr char kIjlRegistryKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Intel Corporation\\PLSuite\\IJLib";
+inline constexpr char kIjlCpuValue[] = "USECPU";
+bool SetIJLCpuType(const CpuFeatures &cpu, RegistryStore &registry);
+
+// Start-up binding: detect the processor, load the library by name, store the processor class, resolve
+// the entry points. Returns JpegCodecLoaded(). Call once before any thread uses the codec; calling it
+// again first releases the previous binding (tests point it at a missing library this way).
+bool InitJpegCodec(const char *libraryName = kJpegCodecLibrary);
+bool InitJpegCodec(const char *libraryName, RegistryStore &registry);
+void ShutdownJpegCodec();
+
+bool JpegCodecLoaded();
+// The processor record of the last InitJpegCodec.
+const CpuFeatures &JpegCodecCpuFeatures();
+
+// Width and height from a JPEG's header. False for fewer than 4 bytes, without the codec, for a header
+// that cannot be read, and for a size beyond the picture bounds.
+bool ReadJpegSize(const uchar *data, qsizetype size, int *width, int *height);
+
+// True when the buffer starts with FF D8 and its last D9 byte (at index 3 or above) follows an FF:
+// bytes after the end marker are allowed, a cut frame is not.
+bool IsCompleteJpeg(const uchar *data, qsizetype size);
+
+enum class JpegDecodeResult
+{
+    NotDecoded,  // no codec, or the header could not be read: nothing was touched
+    Partial,     // the picture was resized but failed part-way
+    Complete,
+};
+
+// One decode: reads the header, lets the caller provide a buffer of that size, then writes the picture
+// as 3-channel BGR rows bottom-up (the first row in memory is the bottom row as displayed), each row
+// `stride` bytes apart. The buffer must hold stride x height bytes.
+class JpegDecoder
+{
+public:
+    JpegDecoder();
+    ~JpegDecoder();
+    JpegDecoder(const JpegDecoder &) = delete;
+    JpegDecoder &operator=(const JpegDecoder &) = delete;
+
+    bool isReady() const { return m_handle != nullptr; }
+    bool readHeader(const uchar *data, qsizetype size, int *width, int *height);
+    bool decodeBgrBottomUp(const uchar *data, qsizetype size, uchar *bits, int width, int height, int stride);
+
+private:
+    void *m_handle = nullptr;
+};
+
+// Encodes a 3-channel BGR bottom-up picture (rows `stride` bytes apart) at a quality of 1..100.
+// False without the codec or when encoding fails.
+bool EncodeJpegBgrBottomUp(const uchar *bits, int width, int height, int stride, int quality, QByteArray *jpeg);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The two passes of the motion analysis over one cell row, kept apart so that they can be compiled for
+// wider vector units.
+
+// Column sums of pixel rows: sums[k] = the sum of row[k] over every row, for k < count. At least one
+// row; the 16-bit form takes at most 257 rows (257 x 255 fits), the 32-bit form any number.
+void ColumnSums(const uchar *const *rows, int rowCount, quint16 *sums, int count);
+void ColumnSums(const uchar *const *rows, int rowCount, quint32 *sums, int count);
+
+// Blue, green and red totals per cell of the column sums of a row `width` pixels wide, cut into cells
+// `cellWidth` pixels wide from the left (the last one narrower when the width is no multiple):
+// totals[3 c], totals[3 c + 1], totals[3 c + 2] for cell c.
+void SumCellColumns(const quint16 *sums, int width, int cellWidth, quint32 *totals);
+void SumCellColumns(const quint32 *sums, int width, int cellWidth, quint64 *totals);

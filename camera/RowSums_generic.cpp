@@ -1,0 +1,4 @@
+#include "RowSums.h"
+
+#define ROW_SUMS_CLONES
+#include "RowSumsKernel.inc"

@@ -1,0 +1,4 @@
+#include "RowSums.h"
+
+#define ROW_SUMS_CLONES __attribute__((target_clones("avx2", "default")))
+#include "RowSumsKernel.inc"

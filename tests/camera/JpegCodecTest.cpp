@@ -1,0 +1,356 @@
+#include "CamImage.h"
+#include "CpuId.h"
+#include "JpegCodec.h"
+#include "PictureTestSupport.h"
+#include "Printers.h"
+#include "RegistryStore.h"
+#include "TempExeDir.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
+
+const uchar *data(const QByteArray &b)
+{
+    return reinterpret_cast<const uchar *>(b.constData());
+}
+
+// Three bands, top to bottom as displayed: red; green on the left half and black on the right; blue.
+QImage bandedPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    const int band = height / 3;
+    p.fillRect(0, 0, width, band, QColor(255, 0, 0));
+    p.fillRect(0, band, width / 2, band, QColor(0, 255, 0));
+    p.fillRect(0, 2 * band, width, height - 2 * band, QColor(0, 0, 255));
+    return image;
+}
+
+// Busy content, so that the entropy-coded data is long enough to cut and damage.
+QImage noisyPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, state >> 8);
+        }
+    return image;
+}
+
+// The start-of-frame segment's height and width fields, so a test can make a header claim any size.
+QByteArray withClaimedSize(QByteArray jpeg, int width, int height)
+{
+    for (int i = 0; i + 8 < jpeg.size(); ++i) {
+        const uchar marker = uchar(jpeg[i + 1]);
+        if (uchar(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no start-of-frame marker";
+    return jpeg;
+}
+
+// Offset of the first byte of entropy-coded data (after the start-of-scan segment).
+qsizetype scanDataStart(const QByteArray &jpeg)
+{
+    const qsizetype sos = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    if (sos < 0)
+        return -1;
+    return sos + 2 + ((uchar(jpeg[sos + 2]) << 8) | uchar(jpeg[sos + 3]));
+}
+
+class JpegCodecTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(InitJpegCodec()) << "libturbojpeg.so.0 must be installed"; }
+    void TearDown() override { InitJpegCodec(); }
+
+    TempExeDir exeDir;  // the start-up binding writes its registry value beside the program
+};
+
+}  // namespace
+
+TEST(IsCompleteJpeg, Cases)
+{
+    const struct { QByteArray buffer; bool complete; const char *why; } cases[] = {
+        {bytes({0xFF, 0xD8, 0xFF, 0xD9}), true, "the smallest whole JPEG"},
+        {bytes({0xFF, 0xD8, 0x00, 0x11, 0xFF, 0xD9, 0x0D, 0x0A}), true, "end marker followed by CR LF"},
+        {bytes({0xFF, 0xD8, 0x00, 0xFF, 0xD9, 0x00, 0x00, 0x00}), true, "zeros after the end marker"},
+        {bytes({0xFF, 0xD8, 0x00, 0xFF, 0xD9, 0x00, 0x00, 0xD9}), false, "last D9 not after FF"},
+        {bytes({0xFF, 0xD8, 0xFF, 0xD9, 0x00, 0x12, 0xD9, 0x00}), false, "an earlier FF D9 does not count"},
+        {bytes({0xFF, 0xD8, 0x00, 0x11, 0x22, 0x33}), false, "cut frame without an end marker"},
+        {bytes({0xFF, 0xD9, 0xFF, 0xD9}), false, "no start marker"},
+        {bytes({0xFF, 0xD8, 0xD9}), false, "fewer than 4 bytes"},
+        {bytes({0xFF, 0xD8, 0xFF, 0xD9, 0x00}), true, "one trailing byte"},
+        {bytes({0xD9, 0xFF, 0xD8, 0x00, 0x00}), false, "D9 only below index 3"},
+        {QByteArray(), false, "empty"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsCompleteJpeg(data(c.buffer), c.buffer.size()), c.complete) << c.why;
+    EXPECT_FALSE(IsCompleteJpeg(nullptr, 10));
+}
+
+TEST(IsCompleteJpeg, RealPictureWholeAndCut)
+{
+    const QByteArray jpeg = JpegFromImage(bandedPicture(32, 24));
+    ASSERT_GT(jpeg.size(), 100);
+    EXPECT_TRUE(IsCompleteJpeg(data(jpeg), jpeg.size()));
+    const QByteArray withCrLf = jpeg + "\r\n";
+    EXPECT_TRUE(IsCompleteJpeg(data(withCrLf), withCrLf.size()));
+    EXPECT_FALSE(IsCompleteJpeg(data(jpeg), jpeg.size() - 1));
+}
+
+TEST(IjlCpuClass, Table)
+{
+    const QByteArray intel = "GenuineIntel";
+    const QByteArray amd = "AuthenticAMD";
+    const struct { QByteArray vendor; int family, model; bool mmx, sse, sse2; int expected; } cases[] = {
+        {intel, 6, 1, false, false, false, 2},
+        {intel, 6, 0, false, false, false, 2},
+        {intel, 6, 2, false, false, false, 4},
+        {intel, 6, 8, true, false, false, 4},
+        {intel, 5, 4, false, false, false, 1},
+        {intel, 5, 4, true, false, false, 3},
+        {intel, 15, 2, false, false, false, 0},
+        {intel, 6, 8, true, true, false, 5},
+        {intel, 15, 2, true, true, true, 6},
+        {amd, 6, 1, false, false, false, 0},
+        {amd, 6, 1, true, false, false, 3},
+        {amd, 15, 1, true, true, false, 5},
+        {amd, 15, 1, false, false, true, 6},
+        {QByteArray(), 0, 0, false, false, false, 0},
+    };
+    for (const auto &c : cases) {
+        CpuFeatures cpu{c.vendor, c.family, c.model, c.mmx, c.sse, c.sse2};
+        EXPECT_EQ(IjlCpuClass(cpu), c.expected) << c.vendor.constData() << " family " << c.family << " model "
+                                                << c.model << " mmx " << c.mmx << " sse " << c.sse << " sse2 "
+                                                << c.sse2;
+    }
+}
+
+TEST(CpuFeatures, DecodedFromIdentificationRegisters)
+{
+    CpuIdRegisters r;
+    r.available = true;
+    r.maxStandardLeaf = 0x16;
+    std::memcpy(&r.vendorEbx, "Genu", 4);
+    std::memcpy(&r.vendorEdx, "ineI", 4);
+    std::memcpy(&r.vendorEcx, "ntel", 4);
+    r.signatureEax = 0x000906EA;  // extended family/model bits are not part of the record
+    r.featuresEdx = (1u << 23) | (1u << 26);
+    const CpuFeatures cpu = CpuFeaturesFromRegisters(r);
+    EXPECT_EQ(cpu.vendor, QByteArray("GenuineIntel"));
+    EXPECT_EQ(cpu.family, 6);
+    EXPECT_EQ(cpu.model, 14);
+    EXPECT_TRUE(cpu.mmx);
+    EXPECT_FALSE(cpu.sse);
+    EXPECT_TRUE(cpu.sse2);
+
+    r.maxStandardLeaf = 0;
+    EXPECT_EQ(CpuFeaturesFromRegisters(r), CpuFeatures()) << "no standard leaf above 0";
+    EXPECT_EQ(CpuFeaturesFromRegisters(CpuIdRegisters()), CpuFeatures()) << "no identification instruction";
+}
+
+TEST_F(JpegCodecTest, StartUpStoresTheProcessorClass)
+{
+    RegistryStore registry;
+    EXPECT_EQ(registry.ReadDword(QString::fromLatin1(kIjlRegistryKey), QStringLiteral("USECPU")),
+              quint32(IjlCpuClass(DetectCpuFeatures())));
+    EXPECT_EQ(JpegCodecCpuFeatures(), DetectCpuFeatures());
+}
+
+TEST_F(JpegCodecTest, SetIJLCpuTypeWritesUseCpu)
+{
+    RegistryStore registry(exeDir.filePath(QStringLiteral("other.ini")));
+    ASSERT_TRUE(SetIJLCpuType(CpuFeatures{"GenuineIntel", 6, 1, false, false, false}, registry));
+    EXPECT_EQ(registry.ReadDword(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Intel Corporation\\PLSuite\\IJLib"),
+                                 QStringLiteral("USECPU")),
+              2u);
+    ASSERT_TRUE(SetIJLCpuType(CpuFeatures{"AuthenticAMD", 15, 3, true, true, true}, registry));
+    EXPECT_EQ(registry.ReadDword(QString::fromLatin1(kIjlRegistryKey), QStringLiteral("USECPU")), 6u);
+}
+
+TEST_F(JpegCodecTest, MissingLibraryLeavesEverythingUntouched)
+{
+    const QByteArray jpeg = JpegFromImage(bandedPicture(48, 48));
+    QFile::remove(RegistryStore::DefaultFileName());
+
+    EXPECT_FALSE(InitJpegCodec("libturbojpeg-not-installed.so.0"));
+    EXPECT_FALSE(JpegCodecLoaded());
+    EXPECT_FALSE(QFile::exists(RegistryStore::DefaultFileName())) << "no processor class without the library";
+
+    int width = -1, height = -1;
+    EXPECT_FALSE(ReadJpegSize(data(jpeg), jpeg.size(), &width, &height));
+    EXPECT_EQ(width, -1);
+    EXPECT_EQ(height, -1);
+
+    TCamImage image;
+    image.SetSize(5, 3);
+    Fill(image, {1, 2, 3});
+    EXPECT_EQ(image.LoadFromJpeg(data(jpeg), jpeg.size()), JpegDecodeResult::NotDecoded);
+    EXPECT_EQ(image.Width(), 5);
+    EXPECT_EQ(image.Height(), 3);
+    EXPECT_EQ(MemoryPixel(image, 4, 2), (Bgr{1, 2, 3}));
+
+    QByteArray encoded;
+    EXPECT_FALSE(EncodeJpegBgrBottomUp(image.Bits(), image.Width(), image.Height(), image.Stride(), 80, &encoded));
+    EXPECT_TRUE(encoded.isEmpty());
+
+    EXPECT_TRUE(InitJpegCodec()) << "the binding can be set up again";
+    EXPECT_TRUE(ReadJpegSize(data(jpeg), jpeg.size(), &width, &height));
+}
+
+TEST_F(JpegCodecTest, ReadJpegSize)
+{
+    const QByteArray jpeg = JpegFromImage(bandedPicture(37, 21));
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadJpegSize(data(jpeg), jpeg.size(), &width, &height));
+    EXPECT_EQ(width, 37);
+    EXPECT_EQ(height, 21);
+
+    EXPECT_FALSE(ReadJpegSize(data(jpeg), 3, &width, &height)) << "fewer than 4 bytes";
+    EXPECT_FALSE(ReadJpegSize(nullptr, jpeg.size(), &width, &height));
+    const QByteArray junk(200, 'x');
+    EXPECT_FALSE(ReadJpegSize(data(junk), junk.size(), &width, &height));
+    EXPECT_FALSE(ReadJpegSize(data(jpeg), 20, &width, &height)) << "header cut short";
+}
+
+TEST_F(JpegCodecTest, HeadersBeyondThePictureBoundsAreUnreadable)
+{
+    const QByteArray jpeg = JpegFromImage(bandedPicture(48, 48));
+    const struct { int width, height; bool readable; } cases[] = {
+        {16384, 16, true}, {16, 16384, true}, {16385, 16, false}, {16, 16385, false},
+        {8000, 8000, true}, {8001, 8000, false}, {10000, 10000, false}, {65535, 65535, false},
+    };
+    for (const auto &c : cases) {
+        const QByteArray claimed = withClaimedSize(jpeg, c.width, c.height);
+        int width = 0, height = 0;
+        EXPECT_EQ(ReadJpegSize(data(claimed), claimed.size(), &width, &height), c.readable)
+            << c.width << " x " << c.height;
+        if (c.readable)
+            continue;
+        TCamImage image;
+        image.SetSize(7, 5);
+        Fill(image, {9, 8, 7});
+        EXPECT_EQ(image.LoadFromJpeg(data(claimed), claimed.size()), JpegDecodeResult::NotDecoded);
+        EXPECT_EQ(image.Width(), 7);
+        EXPECT_EQ(image.Height(), 5);
+        EXPECT_EQ(MemoryPixel(image, 0, 0), (Bgr{9, 8, 7}));
+    }
+}
+
+TEST_F(JpegCodecTest, DecodesBgrBottomUpWithRowPadding)
+{
+    // 33 pixels give 99 bytes a row, padded to 100.
+    const QImage source = bandedPicture(33, 48);
+    const QByteArray jpeg = JpegFromImage(source, 100);
+    TCamImage image;
+    ASSERT_EQ(image.LoadFromJpeg(data(jpeg), jpeg.size()), JpegDecodeResult::Complete);
+    ASSERT_EQ(image.Width(), 33);
+    ASSERT_EQ(image.Height(), 48);
+    ASSERT_EQ(image.Stride(), 100);
+
+    const auto near = [](Bgr a, Bgr b) {
+        return std::abs(a.b - b.b) <= 24 && std::abs(a.g - b.g) <= 24 && std::abs(a.r - b.r) <= 24;
+    };
+    // Sample away from band edges, where the codec's smoothing does not reach.
+    const struct { int x, y; Bgr expected; } samples[] = {
+        {4, 4, {0, 0, 255}}, {28, 10, {0, 0, 255}},
+        {4, 24, {0, 255, 0}}, {28, 24, {0, 0, 0}},
+        {4, 42, {255, 0, 0}}, {28, 36, {255, 0, 0}},
+    };
+    for (const auto &s : samples)
+        EXPECT_PRED2(near, PicturePixel(image, s.x, s.y), s.expected) << "x " << s.x << " picture row " << s.y;
+    // Memory row 0 is the bottom (blue) band.
+    EXPECT_PRED2(near, MemoryPixel(image, 16, 0), (Bgr{255, 0, 0}));
+    for (int m = 0; m < image.Height(); ++m)
+        EXPECT_EQ(image.RowTable()[m][99], 0) << "padding byte of memory row " << m;
+}
+
+TEST_F(JpegCodecTest, SameSizeDecodesReuseTheMemory)
+{
+    const QByteArray first = JpegFromImage(bandedPicture(40, 30));
+    QImage secondPicture(40, 30, QImage::Format_RGB32);
+    secondPicture.fill(Qt::white);
+    const QByteArray second = JpegFromImage(secondPicture);
+    TCamImage image;
+    ASSERT_EQ(image.LoadFromJpeg(data(first), first.size()), JpegDecodeResult::Complete);
+    const uchar *bits = image.Bits();
+    ASSERT_EQ(image.LoadFromJpeg(data(second), second.size()), JpegDecodeResult::Complete);
+    EXPECT_EQ(image.Bits(), bits);
+    EXPECT_GE(MemoryPixel(image, 3, 3).r, 250);
+}
+
+TEST_F(JpegCodecTest, DamagedPicturesNeitherCrashNorExit)
+{
+    const QByteArray jpeg = JpegFromImage(noisyPicture(64, 48), 90);
+
+    TCamImage image;
+    image.SetSize(3, 3);
+    Fill(image, {5, 5, 5});
+    const qsizetype scan = scanDataStart(jpeg);
+    ASSERT_GT(scan, 0);
+    ASSERT_GT(jpeg.size() - scan, 200);
+    const QByteArray cut = jpeg.left(scan + 40);
+    EXPECT_EQ(image.LoadFromJpeg(data(cut), cut.size()), JpegDecodeResult::Partial);
+    EXPECT_EQ(image.Width(), 64) << "a picture that fails part-way stays resized";
+    EXPECT_EQ(image.Height(), 48);
+
+    TCamImage untouched;
+    untouched.SetSize(3, 3);
+    Fill(untouched, {5, 5, 5});
+    const QByteArray headerOnly = jpeg.left(scan / 2);
+    EXPECT_EQ(untouched.LoadFromJpeg(data(headerOnly), headerOnly.size()), JpegDecodeResult::NotDecoded);
+    EXPECT_EQ(untouched.Width(), 3);
+    EXPECT_EQ(MemoryPixel(untouched, 1, 1), (Bgr{5, 5, 5}));
+
+    // Scrambled entropy data behind an intact header.
+    QByteArray scrambled = jpeg;
+    for (qsizetype i = scan + 5; i < scrambled.size() - 2; i += 7)
+        scrambled[i] = char(scrambled[i] ^ 0x5A);
+    EXPECT_NE(image.LoadFromJpeg(data(scrambled), scrambled.size()), JpegDecodeResult::NotDecoded);
+    EXPECT_EQ(image.Width(), 64);
+
+    const QByteArray junk(1000, char(0xFF));
+    EXPECT_EQ(image.LoadFromJpeg(data(junk), junk.size()), JpegDecodeResult::NotDecoded);
+    EXPECT_EQ(image.LoadFromJpeg(nullptr, 0), JpegDecodeResult::NotDecoded);
+}
+
+TEST_F(JpegCodecTest, EncodesWhatItDecodes)
+{
+    TCamImage image;
+    image.SetSize(21, 16);
+    Fill(image, {0, 0, 0});
+    for (int m = 0; m < 8; ++m)  // bottom half as displayed: blue
+        for (int x = 0; x < 21; ++x)
+            SetMemoryPixel(image, x, m, {255, 0, 0});
+    QByteArray jpeg;
+    ASSERT_TRUE(EncodeJpegBgrBottomUp(image.Bits(), image.Width(), image.Height(), image.Stride(), 95, &jpeg));
+    // Qt's reader sees the blue half at the bottom.
+    const QImage upright = QImage::fromData(jpeg, "JPEG");
+    ASSERT_EQ(upright.size(), QSize(21, 16));
+    EXPECT_GT(qBlue(upright.pixel(10, 14)), 200);
+    EXPECT_LT(qBlue(upright.pixel(10, 1)), 60);
+    EXPECT_LT(qRed(upright.pixel(10, 14)), 60);
+}

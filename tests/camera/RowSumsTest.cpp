@@ -1,0 +1,121 @@
+#include "CamImage.h"
+#include "MotionDetector.h"
+#include "PictureTestSupport.h"
+#include "RowSums.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::vector<uchar>> randomRows(int rowCount, int count, quint32 seed, int low = 0)
+{
+    std::vector<std::vector<uchar>> rows(static_cast<size_t>(rowCount), std::vector<uchar>(static_cast<size_t>(count)));
+    for (auto &row : rows)
+        for (auto &byte : row) {
+            seed = seed * 1664525u + 1013904223u;
+            byte = uchar(low + int(seed >> 24) % (256 - low));
+        }
+    return rows;
+}
+
+template <typename Sum>
+void checkColumnSums(int rowCount, int count, int low)
+{
+    const auto rows = randomRows(rowCount, count, quint32(rowCount * 977 + count), low);
+    std::vector<const uchar *> pointers;
+    for (const auto &row : rows)
+        pointers.push_back(row.data());
+    std::vector<Sum> sums(size_t(count), Sum(12345));  // stale values must not survive
+    ColumnSums(pointers.data(), rowCount, sums.data(), count);
+    for (int k = 0; k < count; ++k) {
+        quint64 expected = 0;
+        for (const auto &row : rows)
+            expected += row[size_t(k)];
+        ASSERT_EQ(quint64(sums[size_t(k)]), expected) << rowCount << " rows, " << count << " bytes, at " << k;
+    }
+}
+
+}  // namespace
+
+TEST(RowSums, ColumnSumsOverEveryGroupOfRows)
+{
+    for (int rowCount : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 16, 20, 31})
+        for (int count : {3, 30, 33, 99, 1920}) {
+            checkColumnSums<quint16>(rowCount, count, 0);
+            checkColumnSums<quint32>(rowCount, count, 0);
+        }
+}
+
+TEST(RowSums, SixteenBitSumsHold257BrightRows)
+{
+    checkColumnSums<quint16>(257, 96, 250);
+    checkColumnSums<quint32>(600, 96, 250);
+}
+
+TEST(RowSums, CellTotalsPerChannel)
+{
+    for (int width : {1, 7, 8, 9, 16, 17, 100, 101, 640})
+        for (int cellWidth : {1, 2, 5, 8, 9, 20, 24, 640}) {
+            if (cellWidth > width)
+                continue;
+            std::vector<quint16> sums(size_t(width) * 3);
+            for (size_t k = 0; k < sums.size(); ++k)
+                sums[k] = quint16((k * 7919 + 13) % 65536);
+            const int cells = (width + cellWidth - 1) / cellWidth;
+            std::vector<quint32> totals(size_t(cells) * 3, 99);
+            SumCellColumns(sums.data(), width, cellWidth, totals.data());
+            for (int c = 0; c < cells; ++c)
+                for (int channel = 0; channel < 3; ++channel) {
+                    quint32 expected = 0;
+                    for (int x = c * cellWidth; x < std::min(width, (c + 1) * cellWidth); ++x)
+                        expected += sums[size_t(x * 3 + channel)];
+                    ASSERT_EQ(totals[size_t(c * 3 + channel)], expected)
+                        << "width " << width << " cell " << cellWidth << " c " << c << " channel " << channel;
+                }
+        }
+}
+
+TEST(RowSums, DetectorMeansMatchAPlainCount)
+{
+    // Mean luminance of the cells computed naively, for sizes and grids that give narrow last columns,
+    // short top rows and cells taller than 257 rows.
+    const struct { int width, height, columns, rows; } cases[] = {
+        {320, 240, 32, 24}, {101, 31, 32, 24}, {97, 600, 3, 2}, {640, 1000, 4, 3}, {33, 17, 255, 255}, {5, 700, 2, 2},
+    };
+    for (const auto &c : cases) {
+        TCamImage picture;
+        picture.SetSize(c.width, c.height);
+        quint32 seed = quint32(c.width * 31 + c.height);
+        for (int m = 0; m < c.height; ++m)
+            for (int x = 0; x < c.width; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                SetMemoryPixel(picture, x, m, {int(seed >> 24), int((seed >> 16) & 0xFF), int((seed >> 8) & 0xFF)});
+            }
+        const int cw = int(std::ceil(double(c.width) / c.columns));
+        const int ch = int(std::ceil(double(c.height) / c.rows));
+        quint64 luminanceTotal = 0;
+        int cells = 0;
+        for (int top = 0; top < c.height; top += ch)
+            for (int left = 0; left < c.width; left += cw) {
+                quint64 b = 0, g = 0, r = 0, n = 0;
+                for (int m = top; m < std::min(c.height, top + ch); ++m)
+                    for (int x = left; x < std::min(c.width, left + cw); ++x, ++n) {
+                        const Bgr p = MemoryPixel(picture, x, m);
+                        b += quint64(p.b);
+                        g += quint64(p.g);
+                        r += quint64(p.r);
+                    }
+                luminanceTotal += (77 * (r / n) + 150 * (g / n) + 29 * (b / n)) >> 8;
+                ++cells;
+            }
+        TMotionDetector detector;
+        detector.SetColumns(c.columns);
+        detector.SetRows(c.rows);
+        detector.ShowMotionInfo = false;
+        detector.Detect(&picture);
+        EXPECT_EQ(detector.MeanLuminance(), int(luminanceTotal / quint64(cells)))
+            << c.width << " x " << c.height << " grid " << c.columns << " x " << c.rows;
+    }
+}
