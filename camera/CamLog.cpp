@@ -1,0 +1,33 @@
+#include "CamLog.h"
+
+#include "AppendFile.h"
+#include "CamSettings.h"
+#include "Cp1251.h"
+#include "DelphiFormat.h"
+#include "ExeDir.h"
+#include "FilesUtils.h"
+
+#include <QFileInfo>
+
+namespace CamLog {
+
+QString FilePath(const QString &camName, const QDate &day)
+{
+    const QString dayText = FormatDateTime(QStringLiteral("yyyy-mm-dd"), QDateTime(day, QTime(0, 0)));
+    return ExePath(QStringLiteral("Log")) + QLatin1Char('/') + CamRules::CamName(camName) + QLatin1Char('/')
+        + dayText + QLatin1String(".log");
+}
+
+QByteArray Line(const QDateTime &now, const QString &text)
+{
+    return toCp1251(FormatDateTime(LongTimePattern(), now) + QLatin1String(" - ") + text + QLatin1String("\r\n"));
+}
+
+bool Append(const QString &camName, const QString &text, const QDateTime &now)
+{
+    const QString path = FilePath(camName, now.date());
+    CreateDirectoryTree(QFileInfo(path).path());
+    return AppendToFile(path, Line(now, text));
+}
+
+} // namespace CamLog

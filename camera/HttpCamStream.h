@@ -1,0 +1,7 @@
+#pragma once
+
+#include "CamStreamThread.h"
+
+// The real stream thread of a camera control: the HTTP stream reader with the frame image's decoder,
+// started one step below normal priority.
+CamStreamFactory HttpCamStreamFactory();

@@ -1,0 +1,227 @@
+#pragma once
+
+#include "CamCounters.h"
+#include "CamSettings.h"
+#include "CamStreamThread.h"
+#include "CamTypes.h"
+#include "Clock.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class TCamCommand;
+class TCamImage;
+class TMotionDetector;
+class TPreRecordingBuffer;
+class TScene;
+class TSceneRemover;
+class TServerEvent;
+class TSheduler;
+class TVKTPBaseClient;
+class TVKTPTitlesClient;
+
+// The camera control: one widget per IP camera. It connects to the camera through its stream thread,
+// shows the picture, detects motion, records scenes, sends commands and writes the camera's log. It owns
+// every worker of its camera: the stream thread while connected; the command and retention threads, the frame
+// image, detector, schedule and pre-alarm buffer for its whole life; the open scene; the titles client
+// while titles are shown; and a one-second timer.
+//
+// Settings are the published properties of CamSettings; their setters apply the rules there and this
+// control adds the reactions (reconnect, pass to the running threads, restart recording).
+// Notifications are signals with the control as sender. Everything runs on the GUI thread; the worker
+// threads report through TCamStreamReceiver and the retention thread's queued signals.
+class TIPCam2 : public QWidget, public CamSettings, private TCamStreamReceiver
+{
+    Q_OBJECT
+
+public:
+    // The stream factory decides what Connect starts; without one the control uses the real stream
+    // thread.
+    explicit TIPCam2(QWidget *owner = nullptr, const Clock &clock = Clock::system(), CamStreamFactory streamFactory = {});
+    ~TIPCam2() override;
+
+    static CamStreamFactory DefaultStreamFactory();
+
+    // Starts the stream thread unless one runs; the control is connected once the first frame arrives.
+    void Connect();
+    // Ends the stream thread (also when none runs), clears the connection's counts, closes the scene.
+    void Disconnect();
+
+    // Reads a camera file through the setters; a missing file changes nothing. Disconnects a connected
+    // control first and does not connect. A 64-bit value that is no number raises EConvertError; the
+    // detector and the schedule then keep their values.
+    void LoadFromFile(const QString &fileName);
+    // Writes the camera file: the control's sections (a failing write ends them silently), then the
+    // detector's keys and the schedule's section. Errors of the schedule's writer reach the caller.
+    void SaveToFile(const QString &fileName);
+
+    // A line in the camera's log when Logging is on.
+    void WriteLog(const QString &text);
+    static QString GetErrorText(int code);
+    static QString EncryptPassword(const QString &password);
+    static QString DecryptPassword(const QString &stored);
+
+    // Recording switches and the open scene.
+    void StartRecording();
+    void StopRecording();
+    void CloseScene();
+
+    // Read-only state.
+    CamStreamThread *Thread() const { return m_thread.get(); }
+    TCamCommand *CommandThread() const { return m_command.get(); }
+    TCamImage *Bitmap() const { return m_bitmap.get(); }
+    TMotionDetector *MotionDetector() const { return m_detector.get(); }
+    TSheduler *Sheduler() const { return m_sheduler.get(); }
+    TPreRecordingBuffer *PreRecordingBuffer() const { return m_preBuffer.get(); }
+    TSceneRemover *SceneRemover() const { return m_remover.get(); }
+    TScene *Scene() const { return m_scene.get(); }
+    TVKTPTitlesClient *TitlesClient() const { return m_titlesClient.get(); }
+    bool IsConnecting() const { return m_isConnecting; }
+    bool IsConnected() const { return m_isConnected; }
+    bool Recording() const { return m_recording; }
+    bool PreRecording() const { return m_preRecording; }
+    bool Motion() const { return m_motion; }
+    int LastError() const { return m_lastError; }
+    TModes Mode() const { return m_mode; }
+    bool RecordingStarted() const { return m_recordingStarted; }
+    const CamCounters &Counters() const { return m_counters; }
+    qint64 UsedDiskSpace() const { return m_counters.UsedDiskSpace; }
+    qint64 TrafCount() const { return m_counters.TrafCount; }
+    qint64 ConnectionTrafCount() const { return m_counters.ConnectionTrafCount; }
+    int ConnectionSpeed() const { return m_counters.ConnectionSpeed; }
+    qint64 GlobalTime() const { return m_counters.GlobalTime; }
+    qint64 ConnectionTime() const { return m_counters.ConnectionTime; }
+    qint64 FramesCount() const { return m_counters.FramesCount; }
+    qint64 ConnectionFrameCount() const { return m_counters.ConnectionFrameCount; }
+    qint64 DropFramesCount() const { return m_counters.DropFramesCount; }
+    qint64 ConnectionDropFramesCount() const { return m_counters.ConnectionDropFramesCount; }
+    qint64 BadFramesCount() const { return m_counters.BadFramesCount; }
+    qint64 ConnectionBadFramesCount() const { return m_counters.ConnectionBadFramesCount; }
+    qint64 ReconnectCount() const { return m_counters.ReconnectCount; }
+    qint64 RecordFramesCount() const { return m_counters.RecordFramesCount; }
+    qint64 RecordConnectionFramesCount() const { return m_counters.RecordConnectionFramesCount; }
+    double Fps() const { return m_counters.Fps; }
+    QDateTime StartTime() const { return m_counters.StartTime; }
+    QDateTime LastConnectionTime() const { return m_counters.LastConnectionTime; }
+    int LastFrameSize() const { return m_counters.LastFrameSize; }
+    int OriginalImageWidth() const { return m_counters.OriginalImageWidth; }
+    int OriginalImageHeight() const { return m_counters.OriginalImageHeight; }
+    // When the last frame was handled, or Connect was called since; the image time-out counts from it.
+    QDateTime LastFrameTime() const { return m_lastFrameTime; }
+
+    // Kept by the pre-alarm buffer and the widget's geometry.
+    int PreAlarmRecordingTime() const override;
+    void SetPreAlarmRecordingTime(int value) override;
+    qint64 PreAlarmMaxBufferSize() const override;
+    void SetPreAlarmMaxBufferSize(qint64 value) override;
+    QRect Bounds() const override { return geometry(); }
+    void SetBounds(const QRect &bounds) override { setGeometry(bounds); }
+
+    void SetTitles(const QString &value) override;
+
+    // The retention thread's reports (queued from its thread).
+    void SceneUsedSpaceReport(qint64 totalBytes);
+    void SceneDeletedReport(const QString &fileName, int reason, bool success);
+
+signals:
+    void OnStatus(TIPCam2 *sender, TCamStatus status);
+    void OnMode(TIPCam2 *sender, TModes mode);
+    void OnError(TIPCam2 *sender, int errorCode);
+    void OnNewFrame(TIPCam2 *sender, const uchar *imageBuff, int contLength);
+    void OnNewBitmap(TIPCam2 *sender, TCamImage *bitmap);
+    void OnDrawOffline(TIPCam2 *sender, TCamImage *bitmap);
+    void OnMotionDetected(TIPCam2 *sender, double intensity);
+    void OnMotionNotDetected(TIPCam2 *sender, double intensity);
+    void OnTimer(TIPCam2 *sender);
+    void OnConnect(TIPCam2 *sender);
+    void OnDisconnect(TIPCam2 *sender);
+    void OnChangeFrameSize(TIPCam2 *sender);
+    void OnRecording(TIPCam2 *sender, bool status);
+    void OnPreRecording(TIPCam2 *sender, bool status);
+    void OnDblClick(TIPCam2 *sender);
+
+protected:
+    // Dispatchers: each does its part, then raises its notification.
+    virtual void DoRecording(bool status);
+    virtual void DoPreRecording(bool status);
+    virtual void DoError(int code);
+    virtual void DoNewFrame(const TCamFrame &frame);
+    virtual void DoDropFrame(const uchar *data, int size);
+    virtual void DoNewBitmap(TCamImage *image);
+    virtual void DoDrawOffline(TCamImage *image);
+    virtual void DoConnect();
+    virtual void DoDisconnect();
+    virtual void DoChangeFrameSize();
+    virtual void DoMode(TModes mode);
+    virtual void DoStatus(TCamStatus status);
+    virtual void DoTimer();
+
+    // Handlers of the titles client, bound when titles are switched on.
+    virtual void TitlesEvent(TVKTPBaseClient *sender, const TServerEvent &event);
+    virtual void TitlesLogin(TVKTPBaseClient *sender);
+    virtual void TitlesConnect(TVKTPBaseClient *sender);
+    virtual void TitlesDisconnect(TVKTPBaseClient *sender);
+    virtual void TitlesError(TVKTPBaseClient *sender, int code);
+
+    void ApplySetting(SettingEffect effect, const std::function<void()> &store) override;
+
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // The control wants every key, Tab included.
+    bool focusNextPrevChild(bool next) override;
+
+    const Clock &clock() const { return m_clock; }
+    CamCounters &counters() { return m_counters; }
+    void setConnected(bool connected) { m_isConnected = connected; }
+    void setLastFrameTime(const QDateTime &time) { m_lastFrameTime = time; }
+    void setRecordingState(bool recording, bool preRecording);
+    void setMotion(bool motion) { m_motion = motion; }
+    void setLastError(int code) { m_lastError = code; }
+    void adoptScene(std::unique_ptr<TScene> scene);
+
+private:
+    // TCamStreamReceiver: reports of the stream thread.
+    void CamFrame(const TCamFrame &frame) override;
+    void CamDroppedFrame(const uchar *data, int size) override;
+    void CamError(int code, int systemError) override;
+    void CamClosed() override;
+    void CamClosing() override;
+    void CamMode(TModes mode) override;
+
+    CamStreamSettings streamSettings() const;
+    void applyStreamPictureFlags();
+    void applyRetentionLimits();
+    void applyRetentionFolder();
+    void startTitlesClient();
+    void stopTitlesClient();
+
+    const Clock &m_clock;
+    CamStreamFactory m_streamFactory;
+
+    std::unique_ptr<TCamCommand> m_command;
+    std::unique_ptr<TCamImage> m_bitmap;
+    std::unique_ptr<TPreRecordingBuffer> m_preBuffer;
+    std::unique_ptr<TMotionDetector> m_detector;
+    std::unique_ptr<TSheduler> m_sheduler;
+    std::unique_ptr<TSceneRemover> m_remover;
+    std::unique_ptr<CamStreamThread> m_thread;
+    std::unique_ptr<TScene> m_scene;
+    std::unique_ptr<TVKTPTitlesClient> m_titlesClient;
+    QTimer m_timer;
+
+    CamCounters m_counters;
+    QDateTime m_lastFrameTime;
+    bool m_isConnecting = false;
+    bool m_isConnected = false;
+    bool m_recording = false;
+    bool m_preRecording = false;
+    bool m_motion = false;
+    bool m_recordingStarted = false;
+    int m_lastError = 0;
+    TModes m_mode = SINGLE_JPEG;
+};

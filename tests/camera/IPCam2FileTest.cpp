@@ -1,0 +1,161 @@
+// The camera control reading and writing its camera file whole: its own sections through the setters,
+// then the detector's keys and the schedule's section.
+#include "IPCam2.h"
+
+#include "Cp1251.h"
+#include "Exceptions.h"
+#include "FakeCamStream.h"
+#include "FakeClock.h"
+#include "IniFileEx.h"
+#include "MotionDetector.h"
+#include "PreRecordingBuffer.h"
+#include "Printers.h"
+#include "Sheduler.h"
+#include "StringUtils.h"
+#include "TempExeDir.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IPCam2FileTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TIPCam2> makeCam() { return std::make_unique<TIPCam2>(nullptr, clock, FakeCamStream::Factory(stream)); }
+
+    QString write(const QString &name, const QString &text) { return exeDir.write(QStringLiteral("cfg/IPCams/") + name, toCp1251(text)); }
+
+    QString fileText(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString();
+    }
+
+    QStringList logTexts(const QString &camName)
+    {
+        QStringList texts;
+        for (const QString &line : fileText(exeDir.filePath(QStringLiteral("Log/%1/2024-03-11.log").arg(camName))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            texts << line.section(QStringLiteral(" - "), 1);
+        return texts;
+    }
+
+    TempExeDir exeDir;
+    FakeClock clock;
+    std::shared_ptr<FakeCamStream::Log> stream = std::make_shared<FakeCamStream::Log>();
+};
+
+} // namespace
+
+TEST_F(IPCam2FileTest, AMissingFileChangesNothing)
+{
+    auto cam = makeCam();
+    cam->SetHost(QStringLiteral("10.0.0.1"));
+    cam->Connect();
+    cam->LoadFromFile(exeDir.filePath(QStringLiteral("cfg/IPCams/none.cam")));
+    EXPECT_EQ(cam->Host(), QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(cam->CamName(), QStringLiteral("Camera"));
+    EXPECT_TRUE(cam->IsConnecting());
+}
+
+TEST_F(IPCam2FileTest, LoadingDisconnectsAndDoesNotConnect)
+{
+    const QString path = write(QStringLiteral("Gate.cam"), QStringLiteral("[Connection]\r\nHost=10.0.0.2\r\n"));
+    auto cam = makeCam();
+    cam->Connect();
+    cam->LoadFromFile(path);
+    EXPECT_EQ(stream->created, 1) << "no reconnect while the keys are applied";
+    EXPECT_EQ(stream->alive, 0);
+    EXPECT_FALSE(cam->IsConnecting());
+    EXPECT_EQ(cam->Host(), QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(cam->CamName(), QStringLiteral("Gate"));
+}
+
+TEST_F(IPCam2FileTest, EnabledRecordingRestartsWhileTheFolderKeysAreApplied)
+{
+    const QString path = write(QStringLiteral("Rec.cam"),
+                               QStringLiteral("[General]\r\nLogging=1\r\n[Recording]\r\nEnableRecording=1\r\nRecordDir=/srv/video\r\n"));
+    auto cam = makeCam();
+    cam->LoadFromFile(path);
+    EXPECT_TRUE(cam->EnableRecording());
+    EXPECT_TRUE(cam->RecordingStarted());
+    EXPECT_EQ(logTexts(QStringLiteral("Rec")), (QStringList{
+                                                   QStringLiteral("Запись запущена"),
+                                                   QStringLiteral("Запись остановлена"),
+                                                   QStringLiteral("Запись запущена"),
+                                                   QStringLiteral("Запись остановлена"),
+                                                   QStringLiteral("Запись запущена"),
+                                               }));
+}
+
+TEST_F(IPCam2FileTest, ABadBigNumberStopsTheLoadBeforeDetectorAndSchedule)
+{
+    const QString path = write(QStringLiteral("Bad.cam"),
+                               QStringLiteral("[MotionDetector]\r\nColumns=10\r\n"
+                                              "[Recording]\r\nRecordEveryFrame=2\r\nMinDiskFreeSpace=abc\r\nMaxSceneAge=3\r\n"
+                                              "[Sheduler]\r\nActive=1\r\nJob0=1 0:00:00 23:59:59 2\r\n"));
+    auto cam = makeCam();
+    EXPECT_THROW(cam->LoadFromFile(path), EConvertError);
+    EXPECT_EQ(cam->CamName(), QStringLiteral("Bad"));
+    EXPECT_EQ(cam->RecordEveryFrame(), 2);
+    EXPECT_EQ(cam->MaxSceneAge(), 7);
+    EXPECT_NE(cam->MotionDetector()->Columns(), 10);
+    EXPECT_FALSE(cam->Sheduler()->Active);
+    EXPECT_EQ(cam->Sheduler()->Items.Count(), 0);
+}
+
+TEST_F(IPCam2FileTest, DetectorAndScheduleFollowTheControlsSections)
+{
+    const QString path = exeDir.filePath(QStringLiteral("cfg/IPCams/new folder/Door.cam"));
+    auto cam = makeCam();
+    cam->SetMotionDetection(true);
+    cam->MotionDetector()->SetColumns(16);
+    cam->Sheduler()->Active = true;
+    cam->Sheduler()->Items.AddItem(2, jtRecord, QTime(8, 0), QTime(18, 0));
+    cam->SaveToFile(path);
+    EXPECT_TRUE(cam->PasswordCrypt());
+    EXPECT_TRUE(cam->ProxyPasswordCrypt());
+
+    const QString text = fileText(path);
+    QStringList sections;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("(?m)^\\[(\\w+)\\]")).globalMatch(text))
+        sections << m.captured(1);
+    EXPECT_EQ(sections, (QStringList{"General", "Connection", "Video", "Control", "Position", "Titles", "MotionDetector", "Recording", "Sheduler"}));
+    const QString detector = text.section(QStringLiteral("[MotionDetector]\r\n"), 1).section(QStringLiteral("["), 0, 0);
+    QStringList keys;
+    for (const QString &line : detector.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        keys << line.section(QLatin1Char('='), 0, 0);
+    EXPECT_EQ(keys.mid(0, 5), (QStringList{"MotionDetection", "ChangeFramePauseOnMotion", "FramePauseOnMotion", "ReturnFramePauseTime", "Columns"}));
+
+    auto loaded = makeCam();
+    loaded->LoadFromFile(path);
+    EXPECT_TRUE(loaded->MotionDetection());
+    EXPECT_EQ(loaded->MotionDetector()->Columns(), 16);
+    EXPECT_TRUE(loaded->Sheduler()->Active);
+    ASSERT_EQ(loaded->Sheduler()->Items.Count(), 1);
+    EXPECT_EQ(loaded->Sheduler()->Items.GetItem(0).Job, jtRecord);
+}
+
+TEST_F(IPCam2FileTest, ControlOnlyValuesRoundTrip)
+{
+    const QString path = exeDir.filePath(QStringLiteral("cfg/IPCams/Yard.cam"));
+    auto cam = makeCam();
+    cam->SetBounds(QRect(10, 20, 640, 480));
+    cam->SetPreAlarmRecordingTime(7000);
+    cam->SetPreAlarmMaxBufferSize(4194304);
+    cam->SetPassword(QStringLiteral("Пароль"));
+    cam->SetTitlesServerPass(QStringLiteral("tp"));
+    cam->SaveToFile(path);
+    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("Connection"), QStringLiteral("Password"), QString()), TIPCam2::EncryptPassword(QStringLiteral("Пароль")));
+
+    auto loaded = makeCam();
+    loaded->LoadFromFile(path);
+    EXPECT_EQ(loaded->Bounds(), QRect(10, 20, 640, 480));
+    EXPECT_EQ(loaded->PreAlarmRecordingTime(), 7000);
+    EXPECT_EQ(loaded->PreAlarmMaxBufferSize(), 4194304);
+    EXPECT_EQ(loaded->Password(), QStringLiteral("Пароль"));
+    EXPECT_EQ(loaded->TitlesServerPass(), QStringLiteral("tp"));
+    EXPECT_EQ(TIPCam2::DecryptPassword(TIPCam2::EncryptPassword(QStringLiteral("x y"))), QStringLiteral("x y"));
+}
