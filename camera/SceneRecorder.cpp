@@ -42,6 +42,17 @@ SceneRecorder::FreeSpaceProbe SceneRecorder::SystemFreeSpace()
     return [](const QString &recordDir) { return GetDiskFreeSpace64(recordDir); };
 }
 
+void SceneRecorder::AdoptScene(std::unique_ptr<TScene> scene)
+{
+    CloseScene();
+    m_scene = std::move(scene);
+}
+
+void SceneRecorder::SetFreeSpaceProbe(FreeSpaceProbe probe)
+{
+    m_freeSpace = probe ? std::move(probe) : SystemFreeSpace();
+}
+
 void SceneRecorder::SetRecordingState(bool recording, bool preRecording)
 {
     m_recording = recording;

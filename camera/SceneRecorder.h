@@ -93,6 +93,9 @@ public:
     void OpenScene(const SceneSetup &setup, const QDateTime &time);
     void CloseScene();
     TScene *Scene() const { return m_scene.get(); }
+    // Takes a scene opened elsewhere as the open one (the one open before is closed first).
+    void AdoptScene(std::unique_ptr<TScene> scene);
+    void SetFreeSpaceProbe(FreeSpaceProbe probe);
 
     bool Recording() const { return m_recording; }
     bool PreRecording() const { return m_preRecording; }
