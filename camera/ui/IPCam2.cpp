@@ -913,10 +913,9 @@ void TIPCam2::PanelCommand(TCamControlPanel *, int code)
     SendPTZCommand(code, 0, 0);
 }
 
-void TIPCam2::Click()
+void TIPCam2::Click(const QPoint &at)
 {
     setFocus(Qt::MouseFocusReason);
-    const QPoint at = mapFromGlobal(QCursor::pos());
     const QString moveXY = Command(CommandProperty::MoveXYCommand).trimmed();
     const bool moveToPoint = !moveXY.isEmpty() && moveXY != QLatin1String("/");
     SendPTZCommand(PtzClickCode(at.x(), at.y(), width(), height(), moveToPoint), at.x(), at.y());
@@ -951,12 +950,12 @@ void TIPCam2::mousePressEvent(QMouseEvent *event)
 void TIPCam2::mouseReleaseEvent(QMouseEvent *event)
 {
     // A click is a left press and release on the control; the release that ends a double click is none.
-    const bool click = m_pressed && !m_doubleClicked && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const bool click = m_pressed && !m_doubleClicked && event->button() == Qt::LeftButton && rect().contains(at);
     m_pressed = false;
     m_doubleClicked = false;
     if (click)
-        guarded([this] { Click(); });
+        guarded([&] { Click(at); });
     QWidget::mouseReleaseEvent(event);
 }
 

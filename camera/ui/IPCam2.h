@@ -197,7 +197,8 @@ protected:
 
     // The overlay into the frame image, then the image (or the frozen copy) to the window.
     virtual void Paint();
-    virtual void Click();
+    // A left click at a point of the client area.
+    virtual void Click(const QPoint &at);
     void DrawTitles(TCamImage *image);
 
     // Handlers of the titles client, bound when titles are switched on.
