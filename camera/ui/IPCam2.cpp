@@ -583,6 +583,7 @@ void TIPCam2::DoError(int code)
             m_isConnected = false;
             DoDisconnect();
         }
+        m_panel->hide();
         DoStatus(TCamStatus::stDisconnected);
     }
     m_lastError = code;
