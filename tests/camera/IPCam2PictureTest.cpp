@@ -142,9 +142,11 @@ TEST_F(IPCam2PictureTest, WithoutLiveVideoABlueAreaAndTheMarks)
         const TCamImage &image = painted();
         EXPECT_TRUE(contains(image, c.r, rMark)) << c.recording << c.preRecording;
         EXPECT_TRUE(contains(image, c.m, mMark)) << c.motion;
-        for (const QColor &other : {kRed, kGreen, kGrey})
-            if (other != c.r)
+        for (const QColor &other : {kRed, kGreen, kGrey}) {
+            if (other != c.r) {
                 EXPECT_FALSE(contains(image, other, rMark)) << other.name().toStdString();
+            }
+        }
         EXPECT_FALSE(contains(image, c.m == kRed ? kGreen : kRed, mMark));
     }
 }

@@ -127,8 +127,9 @@ protected:
         for (const auto &scene : scenes) {
             for (size_t i = 0; i < scene.size(); ++i) {
                 EXPECT_TRUE(scenetest::DecodesAsJpeg(scene[i].bytes)) << "frame " << i;
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_LE(scene[i - 1].time, scene[i].time) << "frame " << i;
+                }
             }
             stored += qint64(scene.size());
         }
