@@ -40,6 +40,14 @@ struct CamCounters
     static CamCounters StartingAt(const QDateTime &now);
 
     void ResetConnection();
+    // A frame of the given size came in; a dropped one is counted as such too.
+    void CountFrame(qint64 bytes);
+    void CountDroppedFrame(qint64 bytes);
+    // A handled frame enters the frame-rate window; once the window is 5 seconds old, Fps becomes its
+    // count divided by 5 (whatever its real length), to 2 decimals, and a new window starts.
+    void CountFrameRate(const QDateTime &now);
+    // The one-second timer: the seconds run on and the bytes of the second become the speed.
+    void Tick(bool connected);
     // Errors 112 to 114: a frame that arrived broken.
     void CountBadFrame();
 };

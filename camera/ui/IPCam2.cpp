@@ -1,26 +1,41 @@
 #include "IPCam2.h"
 
 #include "CamCommand.h"
+#include "CamControlPanel.h"
 #include "CamErrors.h"
 #include "CamFile.h"
 #include "CamImage.h"
 #include "CamLog.h"
 #include "CamPasswords.h"
+#include "CamPicture.h"
+#include "ColorText.h"
+#include "CaptionTemplate.h"
+#include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "FilesUtils.h"
 #include "HttpCamStream.h"
 #include "IniFileEx.h"
+#include "Joystick.h"
 #include "MotionDetector.h"
 #include "PreRecordingBuffer.h"
+#include "PtzCommands.h"
 #include "Scene.h"
 #include "ScenePath.h"
 #include "SceneDeletedText.h"
 #include "SceneRemover.h"
+#include "ScheduleJobs.h"
 #include "Sheduler.h"
+#include "TitlesOverlay.h"
 #include "VKTPTitles.h"
 
+#include <QCursor>
 #include <QFileInfo>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
 
 namespace {
 
@@ -34,6 +49,26 @@ void guarded(F &&handler)
     }
 }
 
+// The command texts of the control by property name, as the PTZ dispatch asks for them.
+const QHash<QString, CommandProperty> &commandPropertiesByName()
+{
+    static const QHash<QString, CommandProperty> byName = [] {
+        QHash<QString, CommandProperty> map;
+        for (int i = 0; i < kCommandPropertyCount; ++i)
+            map.insert(CommandPropertyName(CommandProperty(i)), CommandProperty(i));
+        return map;
+    }();
+    return byName;
+}
+
+// The caption's background from its stored colour value; a value that is no plain colour gives black.
+QColor captionBackground(int value)
+{
+    QColor color(0, 0, 0);
+    ColorFromWindowsValue(value, &color);
+    return color;
+}
+
 } // namespace
 
 TIPCam2::TIPCam2(QWidget *owner, const Clock &clock, CamStreamFactory streamFactory)
@@ -45,13 +80,30 @@ TIPCam2::TIPCam2(QWidget *owner, const Clock &clock, CamStreamFactory streamFact
     , m_preBuffer(std::make_unique<TPreRecordingBuffer>(clock))
     , m_counters(CamCounters::StartingAt(clock.now()))
 {
+    m_recorder = std::make_unique<SceneRecorder>(
+        *m_preBuffer, clock, SceneRecorder::SystemFreeSpace(),
+        SceneRecorder::Notify{[this](bool status) { DoRecording(status); },
+                              [this](bool status) { DoPreRecording(status); },
+                              [this](const QString &line) { WriteLog(line); }, [this] { update(); }});
+    m_commandSink = [this](const TCamCommandTarget &target) {
+        if (m_command)
+            m_command->AddCommand(target);
+    };
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(0, 0, 320, 240);
     m_bitmap->SetSize(320, 240);
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
 
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, [this] { guarded([this] { DoTimer(); }); });
     m_timer.start();
+
+    m_panel = new TCamControlPanel(this);
+    m_panel->setAutoFillBackground(true);
+    connect(m_panel, &TCamControlPanel::OnCommand, this,
+            [this](TCamControlPanel *sender, int code) { guarded([&] { PanelCommand(sender, code); }); });
+    m_panel->hide();
 
     setFocusPolicy(Qt::StrongFocus);
 
@@ -66,8 +118,8 @@ TIPCam2::TIPCam2(QWidget *owner, const Clock &clock, CamStreamFactory streamFact
     m_remover->Start();
 
     m_detector = std::make_unique<TMotionDetector>(clock);
-    m_detector->OnMotion = [this](TMotionDetector *, double intensity) { emit OnMotionDetected(this, intensity); };
-    m_detector->OnNoMotion = [this](TMotionDetector *, double intensity) { emit OnMotionNotDetected(this, intensity); };
+    m_detector->OnMotion = [this](TMotionDetector *sender, double intensity) { MotionDetected(sender, intensity); };
+    m_detector->OnNoMotion = [this](TMotionDetector *sender, double intensity) { MotionNotDetected(sender, intensity); };
     m_sheduler = std::make_unique<TSheduler>(clock);
 }
 
@@ -75,6 +127,7 @@ TIPCam2::~TIPCam2()
 {
     guarded([this] {
         m_command.reset();
+        m_frozen.reset();
         Disconnect();
         // Reports still queued from the retention thread must not reach a control being destroyed.
         m_remover->disconnect(this);
@@ -111,12 +164,12 @@ void TIPCam2::Disconnect()
     if (m_thread) {
         m_thread->Stop();
         m_thread.reset();
+        ++m_streamGeneration;
     }
     m_counters.ResetConnection();
     m_isConnected = false;
     m_isConnecting = false;
-    m_recording = false;
-    m_preRecording = false;
+    m_recorder->SetRecordingState(false, false);
     DoDisconnect();
     CloseScene();
     update();
@@ -213,24 +266,78 @@ void TIPCam2::StopRecording()
     WriteLog(QStringLiteral("Запись остановлена"));
 }
 
+void TIPCam2::StartMotionDetector()
+{
+    WriteLog(QStringLiteral("Запуск детектора движения..."));
+    m_detector->Reset();
+    StoreMotionDetection(true);
+    applyStreamPictureFlags();
+}
+
+void TIPCam2::StopMotionDetector()
+{
+    WriteLog(QStringLiteral("Остановка детектора движения"));
+    m_detector->Reset();
+    StoreMotionDetection(false);
+    applyStreamPictureFlags();
+}
+
+void TIPCam2::OpenScene(const QDateTime &time)
+{
+    m_recorder->OpenScene(sceneSetup(), time);
+}
+
 void TIPCam2::CloseScene()
 {
-    if (!m_scene)
-        return;
-    const QString indexFile = m_scene->IndexFileName();
-    m_scene.reset();
-    WriteLog(QStringLiteral("Сцена закрыта ") + indexFile);
+    m_recorder->CloseScene();
 }
 
 void TIPCam2::adoptScene(std::unique_ptr<TScene> scene)
 {
-    m_scene = std::move(scene);
+    m_recorder->AdoptScene(std::move(scene));
 }
 
-void TIPCam2::setRecordingState(bool recording, bool preRecording)
+RecordingRules TIPCam2::recordingRules() const
 {
-    m_recording = recording;
-    m_preRecording = preRecording;
+    RecordingRules r;
+    r.motionDetection = MotionDetection();
+    r.recordEveryFrame = RecordEveryFrame();
+    r.useMinDiskFreeSpace = UseMinDiskFreeSpace();
+    r.minDiskFreeSpace = MinDiskFreeSpace();
+    r.useMaxCameraUsedDiskSpace = UseMaxCameraUsedDiskSpace();
+    r.maxCameraUsedDiskSpace = MaxCameraUsedDiskSpace();
+    r.useMaxSceneAge = UseMaxSceneAge();
+    r.maxSceneAge = MaxSceneAge();
+    r.useNoMotionInterval = UseNoMotionInterval();
+    r.noMotionInterval = NoMotionInterval();
+    r.useMaxSceneSize = UseMaxSceneSize();
+    r.maxSceneSize = MaxSceneSize();
+    r.useMaxSceneDuration = UseMaxSceneDuration();
+    r.maxSceneDuration = MaxSceneDuration();
+    r.usePreAlarmRecordingTime = UsePreAlarmRecordingTime();
+    r.usePostAlarmRecordingTime = UsePostAlarmRecordingTime();
+    r.postAlarmRecordingTime = PostAlarmRecordingTime();
+    return r;
+}
+
+SceneSetup TIPCam2::sceneSetup() const
+{
+    return {RecordDir(), CamName(), RecordDirNameFormat(), Titles(), RecordTitles(), RotateAngle()};
+}
+
+void TIPCam2::SetCommandSink(CommandSink sink)
+{
+    m_commandSink = std::move(sink);
+}
+
+void TIPCam2::SetJoystick(std::unique_ptr<Joystick> joystick)
+{
+    m_joystick = std::move(joystick);
+}
+
+void TIPCam2::SetFreeSpaceProbe(SceneRecorder::FreeSpaceProbe probe)
+{
+    m_recorder->SetFreeSpaceProbe(std::move(probe));
 }
 
 int TIPCam2::PreAlarmRecordingTime() const
@@ -256,8 +363,8 @@ void TIPCam2::SetPreAlarmMaxBufferSize(qint64 value)
 void TIPCam2::SetTitles(const QString &value)
 {
     CamSettings::SetTitles(value);
-    if (m_scene)
-        m_scene->SetCaption(value);
+    if (TScene *scene = Scene())
+        scene->SetCaption(value);
 }
 
 void TIPCam2::ApplySetting(SettingEffect effect, const std::function<void()> &store)
@@ -331,8 +438,8 @@ void TIPCam2::ApplySetting(SettingEffect effect, const std::function<void()> &st
         return;
     case SettingEffect::SceneTitlesSwitch:
         store();
-        if (m_scene)
-            m_scene->SetRecordTitles(RecordTitles());
+        if (TScene *scene = Scene())
+            scene->SetRecordTitles(RecordTitles());
         return;
     }
     store();
@@ -476,6 +583,7 @@ void TIPCam2::DoError(int code)
             m_isConnected = false;
             DoDisconnect();
         }
+        m_panel->hide();
         DoStatus(TCamStatus::stDisconnected);
     }
     m_lastError = code;
@@ -485,14 +593,88 @@ void TIPCam2::DoError(int code)
 
 void TIPCam2::DoNewFrame(const TCamFrame &frame)
 {
-    emit OnNewFrame(this, frame.data, frame.size);
+    DoRecording(false);
+    DoPreRecording(false);
+    bool motion = false;
+    const int size = qMax(frame.size, 0);
+    m_counters.LastFrameSize = size;
+    // The frame's bytes and picture belong to the stream thread: a handler that disconnects frees them,
+    // and what is left of this frame is then not handled.
+    const quint64 stream = m_streamGeneration;
+    const auto streamGone = [&] { return m_streamGeneration != stream; };
+    DoStatus(TCamStatus::stConnected);
+    m_counters.CountFrame(size);
+    emit OnNewFrame(this, frame.data, size);
+    if (streamGone())
+        return;
+
+    const QDateTime now = m_clock.now();
+    m_counters.CountFrameRate(now);
+    m_lastFrameTime = now;
+
+    if (frame.width != m_counters.OriginalImageWidth || frame.height != m_counters.OriginalImageHeight) {
+        m_counters.OriginalImageWidth = frame.width;
+        m_counters.OriginalImageHeight = frame.height;
+        DoChangeFrameSize();
+    }
+
+    if ((LiveVideo() || MotionDetection()) && frame.image) {
+        m_bitmap->Assign(*frame.image);
+        // The detector sees the picture as the camera sent it, before turning, mirroring and titles.
+        if (MotionDetection()) {
+            motion = m_detector->Detect(m_bitmap.get());
+            m_motion = motion;
+            if (streamGone())
+                return;
+        }
+        if (RotateAngle() != 0)
+            m_bitmap->Rotate(m_bitmap->Width() / 2, m_bitmap->Height() / 2, RotateAngle());
+        if (ReflectHorizontal())
+            m_bitmap->FlipHorizontal();
+        if (ReflectVertical())
+            m_bitmap->FlipVertical();
+        DoNewBitmap(m_bitmap.get());
+        if (streamGone())
+            return;
+    }
+
+    if (EnableRecording()) {
+        RecorderFrame record;
+        record.bytes = reinterpret_cast<const char *>(frame.data);
+        record.size = size;
+        record.framesCount = m_counters.FramesCount;
+        record.motion = motion;
+        record.lastMotionTime = m_detector->LastMotionTime();
+        record.usedDiskSpace = m_counters.UsedDiskSpace;
+        const int written = m_recorder->RecordFrame(recordingRules(), sceneSetup(), record);
+        m_counters.RecordFramesCount += written;
+        m_counters.RecordConnectionFramesCount += written;
+    } else {
+        m_recorder->SetRecordingState(false, m_recorder->PreRecording());
+    }
+    m_lastError = 0;
 }
 
-void TIPCam2::DoDropFrame(const uchar *, int) {}
+void TIPCam2::DoDropFrame(const uchar *, int size)
+{
+    m_counters.CountDroppedFrame(qMax(size, 0));
+    m_lastError = 0;
+}
 
 void TIPCam2::DoNewBitmap(TCamImage *image)
 {
+    DrawTitles(image);
+    // Each shown frame is painted at once, not when the event loop gets round to it.
+    if (LiveVideo())
+        repaint();
     emit OnNewBitmap(this, image);
+}
+
+void TIPCam2::DrawTitles(TCamImage *image)
+{
+    if (!image || !ShowTitles())
+        return;
+    CamPicture::DrawTitles(*image, TitlesLines(), TitlesRect(), TitlesFont());
 }
 
 void TIPCam2::DoDrawOffline(TCamImage *image)
@@ -535,14 +717,210 @@ void TIPCam2::DoStatus(TCamStatus status)
 
 void TIPCam2::DoTimer()
 {
+    if (m_sheduler->Active)
+        ApplyScheduleJob(m_sheduler->CurrentJob(), *this);
+
+    if (m_panel->isVisible() && !rect().contains(mapFromGlobal(QCursor::pos()))) {
+        m_panel->hide();
+        update();
+    }
+
+    m_counters.Tick(m_isConnected);
     emit OnTimer(this);
+
+    const QDateTime now = m_clock.now();
+    if (m_isConnecting && MillisecondsBetween(now, m_lastFrameTime) >= ImageTimeOut()) {
+        DoError(CamError::ImageTimeOut);
+        // From now on, so that the error comes again every ImageTimeOut while no frame arrives.
+        m_lastFrameTime = now;
+        m_counters.FpsWindowStart = now;
+    }
+
+    joystickStep();
 }
 
-void TIPCam2::TitlesEvent(TVKTPBaseClient *, const TServerEvent &) {}
-void TIPCam2::TitlesLogin(TVKTPBaseClient *) {}
+void TIPCam2::joystickStep()
+{
+    if (!m_isConnected || !hasFocus() || !UseJoystick())
+        return;
+    if (!m_joystick)
+        m_joystick = Joystick::System();
+    JoystickCaps caps;
+    JoystickPosition position;
+    if (m_joystick->DeviceCount() < 1 || !m_joystick->Capabilities(&caps) || !m_joystick->Position(&position))
+        return;
+    const JoystickReading reading{caps.xMin, caps.xMax, caps.yMin, caps.yMax, caps.zMin, caps.zMax,
+                                  position.x, position.y, position.z, position.buttons};
+    for (const int code : JoystickCodes(reading, width(), height()))
+        SendPTZCommand(code, 0, 0);
+}
+
+void TIPCam2::MotionDetected(TMotionDetector *, double intensity)
+{
+    if (ChangeFramePauseOnMotion() && m_thread)
+        m_thread->SetFramePause(FramePauseOnMotion());
+    emit OnMotionDetected(this, intensity);
+}
+
+void TIPCam2::MotionNotDetected(TMotionDetector *, double intensity)
+{
+    if (m_thread && MillisecondsBetween(m_clock.now(), m_detector->LastMotionTime()) / 1000 >= ReturnFramePauseTime())
+        m_thread->SetFramePause(FramePause());
+    emit OnMotionNotDetected(this, intensity);
+}
+
+// --- Titles -----------------------------------------------------------------------------------------
+
+void TIPCam2::setTitlesLinesAndScene(const QStringList &lines, bool toScene)
+{
+    SetTitlesLines(lines);
+    if (toScene) {
+        if (TScene *scene = Scene())
+            scene->SetCaption(JoinTitlesLines(lines));
+    }
+}
+
+void TIPCam2::TitlesEvent(TVKTPBaseClient *, const TServerEvent &event)
+{
+    if (const auto *titles = AsExactClass<TVKTPTitlesEvent>(event)) {
+        if (titles->TitlesChannelID == TitlesChannelID())
+            setTitlesLinesAndScene(TitlesLines() + QStringList{titles->TitlesText}, true);
+    } else if (const auto *clear = AsExactClass<TVKTPTitlesClearEvent>(event)) {
+        if (clear->TitlesChannelID == TitlesChannelID())
+            setTitlesLinesAndScene({}, true);
+    }
+}
+
+void TIPCam2::TitlesLogin(TVKTPBaseClient *)
+{
+    setTitlesLinesAndScene({QStringLiteral("Связь с сервером"), QStringLiteral("титрования установлена")}, false);
+}
+
 void TIPCam2::TitlesConnect(TVKTPBaseClient *) {}
-void TIPCam2::TitlesDisconnect(TVKTPBaseClient *) {}
-void TIPCam2::TitlesError(TVKTPBaseClient *, int) {}
+
+void TIPCam2::TitlesDisconnect(TVKTPBaseClient *)
+{
+    setTitlesLinesAndScene({QStringLiteral("Связь с сервером "), QStringLiteral("титрования потеряна")}, false);
+}
+
+void TIPCam2::TitlesError(TVKTPBaseClient *, int)
+{
+    setTitlesLinesAndScene({QStringLiteral("Нет связи"), QStringLiteral(" с сервером титрования")}, false);
+}
+
+// --- Picture ----------------------------------------------------------------------------------------
+
+QString TIPCam2::ExpandTemplate(const QString &text) const
+{
+    CaptionValues v;
+    v.host = Host();
+    v.port = Port();
+    v.fps = Fps();
+    v.now = m_clock.now();
+    v.frameWidth = OriginalImageWidth();
+    v.frameHeight = OriginalImageHeight();
+    v.analysisTimeUs = m_detector->AnalysisTime();
+    v.lastMotionTime = m_detector->LastMotionTime();
+    v.userName = UserName();
+    v.path = Path();
+    v.lastFrameSize = LastFrameSize();
+    v.multipart = m_mode == MULTI_JPEG;
+    v.framesCount = FramesCount();
+    v.trafCount = TrafCount();
+    v.lastErrorText = GetErrorText(m_lastError);
+    return ::ExpandTemplate(text, v);
+}
+
+bool TIPCam2::hasFocusFrame() const
+{
+    return (focusPolicy() & Qt::TabFocus) && hasFocus();
+}
+
+void TIPCam2::Paint()
+{
+    TCamImage &image = *m_bitmap;
+    CamPicture::SelectPaintFont(image);
+    if (m_isConnected) {
+        if (LiveVideo()) {
+            const CaptionParts parts{ShowCaption(), Caption(), ShowDateTime(), DateTimeFormatString(), ShowFPS()};
+            const CamPicture::CaptionStyle style{CaptionFont(), CaptionTransparent(), captionBackground(CaptionBkColor()),
+                                                 CaptionPosition(), CaptionAlign()};
+            CamPicture::DrawLiveFrame(image, ExpandTemplate(CaptionLine(parts, Fps(), m_clock.now())), style);
+        } else {
+            CamPicture::DrawBlueArea(image);
+        }
+        CamPicture::DrawMarks(image, {EnableRecording(), Recording(), PreRecording(), MotionDetection(), m_motion});
+    } else {
+        DrawOffline();
+    }
+    const int bar = m_panel->isVisible() ? TCamControlPanel::kHeight : 0;
+    CamPicture::DrawErrorLine(image, m_lastError, GetErrorText(100));
+    CamPicture::DrawFocusFrame(image, hasFocusFrame());
+
+    QPainter painter(this);
+    const TCamImage &shown = m_frozen ? *m_frozen : image;
+    shown.Draw(painter, 0, 0, width(), height() - bar);
+}
+
+void TIPCam2::DrawOffline()
+{
+    if (!m_bitmap)
+        return;
+    m_bitmap->SetSize(width(), height());
+    if (isSignalConnected(QMetaMethod::fromSignal(&TIPCam2::OnDrawOffline))) {
+        DoDrawOffline(m_bitmap.get());
+        return;
+    }
+    CamPicture::DrawOfflineBars(*m_bitmap, CamName());
+}
+
+void TIPCam2::ToggleFreeze()
+{
+    if (m_frozen) {
+        m_frozen.reset();
+    } else {
+        m_frozen = std::make_unique<TCamImage>();
+        m_frozen->Assign(*m_bitmap);
+    }
+    update();
+}
+
+// --- Commands ---------------------------------------------------------------------------------------
+
+void TIPCam2::SendPTZCommand(int code, int x, int y)
+{
+    if (!m_isConnected || !m_commandSink)
+        return;
+    PtzView view;
+    view.width = width();
+    view.height = height();
+    view.originalWidth = OriginalImageWidth();
+    view.originalHeight = OriginalImageHeight();
+    view.rotateAngle = RotateAngle();
+    view.reflectHorizontal = ReflectHorizontal();
+    view.reflectVertical = ReflectVertical();
+    view.invertPTZ = InvertPTZ();
+    const PtzAccess access{UserName(), Password(), Host(), Port()};
+    const auto commandText = [this](const QString &name) {
+        const auto found = commandPropertiesByName().constFind(name);
+        return found == commandPropertiesByName().constEnd() ? QString() : Command(*found);
+    };
+    for (const PtzRequest &request : PtzRequests(code, x, y, view, access, commandText))
+        m_commandSink(TCamCommandTarget{request.userName, request.password, request.host, request.port, request.commandText});
+}
+
+void TIPCam2::PanelCommand(TCamControlPanel *, int code)
+{
+    SendPTZCommand(code, 0, 0);
+}
+
+void TIPCam2::Click(const QPoint &at)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QString moveXY = Command(CommandProperty::MoveXYCommand).trimmed();
+    const bool moveToPoint = !moveXY.isEmpty() && moveXY != QLatin1String("/");
+    SendPTZCommand(PtzClickCode(at.x(), at.y(), width(), height(), moveToPoint), at.x(), at.y());
+}
 
 // --- Window events ----------------------------------------------------------------------------------
 
@@ -554,6 +932,71 @@ void TIPCam2::resizeEvent(QResizeEvent *event)
     guarded([this] {
         m_detector->Reset();
         m_thread->SetTargetSize(width(), height());
+        if (!m_isConnected)
+            DrawOffline();
+    });
+}
+
+void TIPCam2::paintEvent(QPaintEvent *)
+{
+    guarded([this] { Paint(); });
+}
+
+void TIPCam2::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    QWidget::mousePressEvent(event);
+}
+
+void TIPCam2::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A click is a left press and release on the control; the release that ends a double click is none.
+    const QPoint at = event->position().toPoint();
+    const bool click = m_pressed && !m_doubleClicked && event->button() == Qt::LeftButton && rect().contains(at);
+    m_pressed = false;
+    m_doubleClicked = false;
+    if (click)
+        guarded([&] { Click(at); });
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TIPCam2::mouseMoveEvent(QMouseEvent *event)
+{
+    guarded([&] {
+        if (!m_isConnected || !EnableControlPanel())
+            return;
+        const bool overStrip = event->position().y() >= height() - TCamControlPanel::kHeight;
+        if (overStrip != m_panel->isVisible()) {
+            m_panel->setVisible(overStrip);
+            update();
+        }
+    });
+    QWidget::mouseMoveEvent(event);
+}
+
+void TIPCam2::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    guarded([&] {
+        const int code = PtzWheelCode(event->angleDelta().y());
+        if (code >= 0)
+            SendPTZCommand(code, 0, 0);
+    });
+}
+
+void TIPCam2::keyPressEvent(QKeyEvent *event)
+{
+    const PtzKeyAction action = PtzKey(event->key(), event->modifiers());
+    if (!action.consumed) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    guarded([&] {
+        if (action.toggleFreeze)
+            ToggleFreeze();
+        if (action.code >= 0)
+            SendPTZCommand(action.code, 0, 0);
     });
 }
 
@@ -571,6 +1014,7 @@ void TIPCam2::focusOutEvent(QFocusEvent *event)
 
 void TIPCam2::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    m_doubleClicked = true;
     emit OnDblClick(this);
     QWidget::mouseDoubleClickEvent(event);
 }

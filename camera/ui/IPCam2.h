@@ -5,6 +5,7 @@
 #include "CamStreamThread.h"
 #include "CamTypes.h"
 #include "Clock.h"
+#include "SceneRecorder.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -12,7 +13,10 @@
 
 #include <memory>
 
+class Joystick;
 class TCamCommand;
+class TCamControlPanel;
+struct TCamCommandTarget;
 class TCamImage;
 class TMotionDetector;
 class TPreRecordingBuffer;
@@ -64,10 +68,33 @@ public:
     static QString EncryptPassword(const QString &password);
     static QString DecryptPassword(const QString &stored);
 
-    // Recording switches and the open scene.
+    // Recording and detection switches (the schedule and the settings use them) and the open scene.
     void StartRecording();
     void StopRecording();
+    void StartMotionDetector();
+    void StopMotionDetector();
+    // Opens the scene named after the moment (an existing pair of that name is continued).
+    void OpenScene(const QDateTime &time);
     void CloseScene();
+
+    // Queues the command of a PTZ code (TPtzCode) on the command thread, with the point of a
+    // move-to-point in the control's client area; nothing while not connected.
+    void SendPTZCommand(int code, int x, int y);
+    // The window shows a copy of the picture until the next toggle; frames go on being handled.
+    void ToggleFreeze();
+    bool Frozen() const { return m_frozen != nullptr; }
+    // The caption tokens replaced with the control's current values.
+    QString ExpandTemplate(const QString &text) const;
+    // The offline picture into the frame image (the seven bars, or what OnDrawOffline draws).
+    void DrawOffline();
+    TCamControlPanel *ControlPanel() const { return m_panel; }
+
+    // Where commands go (the command thread by default) and what the joystick and the record folder's
+    // free space are read from: seams for tests.
+    using CommandSink = std::function<void(const TCamCommandTarget &)>;
+    void SetCommandSink(CommandSink sink);
+    void SetJoystick(std::unique_ptr<Joystick> joystick);
+    void SetFreeSpaceProbe(SceneRecorder::FreeSpaceProbe probe);
 
     // Read-only state.
     CamStreamThread *Thread() const { return m_thread.get(); }
@@ -77,12 +104,15 @@ public:
     TSheduler *Sheduler() const { return m_sheduler.get(); }
     TPreRecordingBuffer *PreRecordingBuffer() const { return m_preBuffer.get(); }
     TSceneRemover *SceneRemover() const { return m_remover.get(); }
-    TScene *Scene() const { return m_scene.get(); }
+    TScene *Scene() const { return m_recorder->Scene(); }
     TVKTPTitlesClient *TitlesClient() const { return m_titlesClient.get(); }
     bool IsConnecting() const { return m_isConnecting; }
     bool IsConnected() const { return m_isConnected; }
-    bool Recording() const { return m_recording; }
-    bool PreRecording() const { return m_preRecording; }
+    bool Recording() const { return m_recorder->Recording(); }
+    bool PreRecording() const { return m_recorder->PreRecording(); }
+    // The last write into the open scene failed (disk full, folder not writable): that frame was
+    // neither counted nor shown as recorded.
+    bool SceneWriteFailed() const { return m_recorder->WriteFailed(); }
     bool Motion() const { return m_motion; }
     int LastError() const { return m_lastError; }
     TModes Mode() const { return m_mode; }
@@ -159,6 +189,18 @@ protected:
     virtual void DoStatus(TCamStatus status);
     virtual void DoTimer();
 
+    // The detector's verdicts, bound at creation: the stream's frame pause follows motion.
+    virtual void MotionDetected(TMotionDetector *sender, double intensity);
+    virtual void MotionNotDetected(TMotionDetector *sender, double intensity);
+    // The PTZ bar's command.
+    virtual void PanelCommand(TCamControlPanel *sender, int code);
+
+    // The overlay into the frame image, then the image (or the frozen copy) to the window.
+    virtual void Paint();
+    // A left click at a point of the client area.
+    virtual void Click(const QPoint &at);
+    void DrawTitles(TCamImage *image);
+
     // Handlers of the titles client, bound when titles are switched on.
     virtual void TitlesEvent(TVKTPBaseClient *sender, const TServerEvent &event);
     virtual void TitlesLogin(TVKTPBaseClient *sender);
@@ -172,6 +214,12 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     // The control wants every key, Tab included.
     bool focusNextPrevChild(bool next) override;
 
@@ -179,7 +227,7 @@ protected:
     CamCounters &counters() { return m_counters; }
     void setConnected(bool connected) { m_isConnected = connected; }
     void setLastFrameTime(const QDateTime &time) { m_lastFrameTime = time; }
-    void setRecordingState(bool recording, bool preRecording);
+    void setRecordingState(bool recording, bool preRecording) { m_recorder->SetRecordingState(recording, preRecording); }
     void setMotion(bool motion) { m_motion = motion; }
     void setLastError(int code) { m_lastError = code; }
     void adoptScene(std::unique_ptr<TScene> scene);
@@ -199,6 +247,11 @@ private:
     void applyRetentionFolder();
     void startTitlesClient();
     void stopTitlesClient();
+    RecordingRules recordingRules() const;
+    SceneSetup sceneSetup() const;
+    void setTitlesLinesAndScene(const QStringList &lines, bool toScene);
+    void joystickStep();
+    bool hasFocusFrame() const;
 
     const Clock &m_clock;
     CamStreamFactory m_streamFactory;
@@ -210,16 +263,22 @@ private:
     std::unique_ptr<TSheduler> m_sheduler;
     std::unique_ptr<TSceneRemover> m_remover;
     std::unique_ptr<CamStreamThread> m_thread;
-    std::unique_ptr<TScene> m_scene;
+    std::unique_ptr<SceneRecorder> m_recorder;
     std::unique_ptr<TVKTPTitlesClient> m_titlesClient;
     QTimer m_timer;
+    TCamControlPanel *m_panel = nullptr;
+    std::unique_ptr<TCamImage> m_frozen;
+    CommandSink m_commandSink;
+    std::unique_ptr<Joystick> m_joystick;
+    // Counts the stream threads ended, so a frame handler can tell that its frame's owner is gone.
+    quint64 m_streamGeneration = 0;
+    bool m_pressed = false;
+    bool m_doubleClicked = false;
 
     CamCounters m_counters;
     QDateTime m_lastFrameTime;
     bool m_isConnecting = false;
     bool m_isConnected = false;
-    bool m_recording = false;
-    bool m_preRecording = false;
     bool m_motion = false;
     bool m_recordingStarted = false;
     int m_lastError = 0;

@@ -291,7 +291,8 @@ TEST_F(IPCam2Test, FirstFrameConnects)
     deliverFrame();
     EXPECT_TRUE(cam->IsConnected());
     EXPECT_EQ(connected.count(), 1);
-    EXPECT_EQ(sizeChanged.count(), 1);
+    // Once for the connection, once more because the first frame is not the initial 320 x 240.
+    EXPECT_EQ(sizeChanged.count(), 2);
     EXPECT_EQ(frames.count(), 2);
     EXPECT_EQ(frames.at(0).at(2).toInt(), 22);
     EXPECT_EQ(cam->LastConnectionTime(), clock.now());
@@ -369,6 +370,7 @@ TEST_F(IPCam2Test, ImageTimeOutDropsTheConnectionButKeepsTheThread)
     cam->counters().TrafCount = 900;
     cam->counters().Fps = 12.5;
     cam->adoptScene(openScene(QStringLiteral("10-00-00 (000)")));
+    status.clear();
 
     cam->DoError(CamError::ImageTimeOut);
     EXPECT_FALSE(cam->IsConnected());
@@ -422,6 +424,9 @@ TEST_F(IPCam2Test, DisconnectEndsTheThreadAndClearsTheConnection)
     cam->counters().RecordConnectionFramesCount = 4;
     cam->counters().GlobalTime = 9;
     cam->adoptScene(openScene(QStringLiteral("10-00-00 (000)")));
+    // Every frame starts by announcing that nothing is recorded yet; only the disconnect counts here.
+    recording.clear();
+    preRecording.clear();
 
     cam->Disconnect();
     EXPECT_EQ(stream->stopped, 1);

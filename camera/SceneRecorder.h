@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TPreRecordingBuffer;
+class TScene;
+
+// The camera control's recording decision for one frame: close the open scene when one of its limits is
+// reached, then write the frame, put it into the pre-alarm buffer or let it go, opening scenes as frames
+// are written. It owns the open scene; the pre-alarm buffer belongs to the control. No widgets and no
+// threads: the control calls it on its own thread for every frame while recording is enabled.
+
+// The camera's recording settings as the decision reads them (the control copies its properties in).
+struct RecordingRules
+{
+    bool motionDetection = false;
+    int recordEveryFrame = 1;
+    bool useMinDiskFreeSpace = false;
+    qint64 minDiskFreeSpace = 524288000;
+    bool useMaxCameraUsedDiskSpace = false;
+    qint64 maxCameraUsedDiskSpace = 524288000;
+    bool useMaxSceneAge = true;
+    int maxSceneAge = 7;  // days
+    bool useNoMotionInterval = false;
+    int noMotionInterval = 5;  // seconds
+    bool useMaxSceneSize = true;
+    qint64 maxSceneSize = 1073741824;
+    bool useMaxSceneDuration = true;
+    int maxSceneDuration = 60;  // minutes
+    bool usePreAlarmRecordingTime = true;
+    bool usePostAlarmRecordingTime = true;
+    int postAlarmRecordingTime = 2000;  // ms
+};
+
+// Where a new scene goes and what it carries.
+struct SceneSetup
+{
+    QString recordDir;
+    QString camName;
+    QString dirNameFormat;
+    QString caption;  // the titles lines, each ended by CR LF
+    bool recordTitles = false;
+    int rotateAngle = 0;
+};
+
+// One frame as the decision sees it. The bytes are lent for the call only.
+struct RecorderFrame
+{
+    const char *bytes = nullptr;
+    qint64 size = 0;
+    qint64 framesCount = 0;    // the control's FramesCount with this frame counted
+    bool motion = false;       // the detector's verdict on this frame
+    QDateTime lastMotionTime;  // the detector's last motion decision
+    qint64 usedDiskSpace = 0;  // the camera's recordings as the retention thread last reported
+};
+
+class SceneRecorder
+{
+public:
+    // The minimum free space kept on the record volume when no minimum of its own is set.
+    static constexpr qint64 kReserveBytes = 1048576;
+
+    // Free bytes of the file system that holds the record folder; 0 when that cannot be told.
+    using FreeSpaceProbe = std::function<quint64(const QString &recordDir)>;
+
+    // What the decision tells the control; each may be empty.
+    struct Notify
+    {
+        std::function<void(bool)> recording;     // DoRecording
+        std::function<void(bool)> preRecording;  // DoPreRecording
+        std::function<void(const QString &)> log;
+        std::function<void()> sceneOpened;       // the picture shows the new state
+    };
+
+    SceneRecorder(TPreRecordingBuffer &buffer, const Clock &clock, FreeSpaceProbe freeSpace, Notify notify);
+    ~SceneRecorder();
+    SceneRecorder(const SceneRecorder &) = delete;
+    SceneRecorder &operator=(const SceneRecorder &) = delete;
+
+    static FreeSpaceProbe SystemFreeSpace();
+
+    // The decision for one frame; returns how many frames reached the open scene (buffered ones included).
+    // A frame whose write fails is not counted, leaves Recording false and sets WriteFailed.
+    int RecordFrame(const RecordingRules &rules, const SceneSetup &setup, const RecorderFrame &frame);
+
+    // Opens the scene for the time (an existing pair of that name is continued).
+    void OpenScene(const SceneSetup &setup, const QDateTime &time);
+    void CloseScene();
+    TScene *Scene() const { return m_scene.get(); }
+    // Takes a scene opened elsewhere as the open one (the one open before is closed first).
+    void AdoptScene(std::unique_ptr<TScene> scene);
+    void SetFreeSpaceProbe(FreeSpaceProbe probe);
+
+    bool Recording() const { return m_recording; }
+    bool PreRecording() const { return m_preRecording; }
+    // Recording off: neither flag holds any more.
+    void SetRecordingState(bool recording, bool preRecording);
+    // The last write into a scene failed (disk full, folder not writable); cleared by the next good one.
+    bool WriteFailed() const { return m_writeFailed; }
+
+private:
+    bool sceneLimitReached(const RecordingRules &rules, const RecorderFrame &frame, const QDateTime &now,
+                           qint64 free, qint64 need) const;
+    bool room(const RecordingRules &rules, qint64 free, qint64 bytes, qint64 usedDiskSpace) const;
+    int writeFrame(const SceneSetup &setup, const RecorderFrame &frame, const QDateTime &now);
+    int flushBuffer(const SceneSetup &setup);
+    void bufferFrame(const RecorderFrame &frame);
+    void noteWrite(bool ok);
+
+    TPreRecordingBuffer &m_buffer;
+    const Clock &m_clock;
+    FreeSpaceProbe m_freeSpace;
+    Notify m_notify;
+    std::unique_ptr<TScene> m_scene;
+    bool m_recording = false;
+    bool m_preRecording = false;
+    bool m_writeFailed = false;
+};

@@ -1,0 +1,329 @@
+// What the camera control paints, checked on grabbed pictures and on its frame image.
+#include "CamControlTestSupport.h"
+
+#include "CamControlPanel.h"
+#include "CamPicture.h"
+#include "Printers.h"
+
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace camtest;
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 240;
+
+struct Span
+{
+    int first = -1;
+    int last = -1;
+    bool found() const { return first >= 0; }
+};
+
+// Rows (or columns) of the image that hold at least one pixel of the colour, within a region.
+Span rowsWith(const TCamImage &image, const QColor &color, QRect region = {})
+{
+    if (region.isNull())
+        region = QRect(0, 0, image.Width(), image.Height());
+    Span span;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (pixelAt(image, x, y) == color) {
+                if (!span.found())
+                    span.first = y;
+                span.last = y;
+                break;
+            }
+    return span;
+}
+
+Span columnsWith(const TCamImage &image, const QColor &color, QRect region = {})
+{
+    if (region.isNull())
+        region = QRect(0, 0, image.Width(), image.Height());
+    Span span;
+    for (int x = region.left(); x <= region.right(); ++x)
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            if (pixelAt(image, x, y) == color) {
+                if (!span.found())
+                    span.first = x;
+                span.last = x;
+                break;
+            }
+    return span;
+}
+
+bool contains(const TCamImage &image, const QColor &color, const QRect &region)
+{
+    return rowsWith(image, color, region).found();
+}
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+const QColor kGrey(128, 128, 128);
+const QColor kBlue(0, 0, 255);
+const QColor kBlack(0, 0, 0);
+const QColor kWhite(255, 255, 255);
+
+class IPCam2PictureTest : public CamControlTest
+{
+protected:
+    const TCamImage &painted()
+    {
+        cam->grab();
+        return *cam->Bitmap();
+    }
+
+    std::unique_ptr<TCamImage> white = solidImage(kW, kH, kWhite);
+};
+
+TEST_F(IPCam2PictureTest, OfflineBarsWithTheCameraName)
+{
+    cam->resize(350, 240);
+    const TCamImage &image = painted();
+    ASSERT_EQ(image.Width(), 350);
+    const QColor bars[] = {kBlue, QColor(0, 255, 255), QColor(255, 255, 0), kGreen, QColor(255, 128, 64), kRed,
+                           QColor(255, 0, 255)};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(pixelAt(image, 50 * i + 2, 5), bars[i]) << i;
+        EXPECT_EQ(pixelAt(image, 50 * i + 47, 235), bars[i]) << i;
+    }
+    // "Camera offline", black on white, in the middle.
+    const QRect middle(100, 100, 150, 40);
+    EXPECT_TRUE(contains(image, kWhite, middle));
+    EXPECT_TRUE(contains(image, kBlack, middle));
+    EXPECT_FALSE(contains(image, kWhite, QRect(0, 0, 350, 90)));
+}
+
+TEST_F(IPCam2PictureTest, OfflineHandlerDrawsInsteadOfTheBars)
+{
+    QSignalSpy offline(cam.get(), &TIPCam2::OnDrawOffline);
+    QObject::connect(cam.get(), &TIPCam2::OnDrawOffline, cam.get(), [](TIPCam2 *, TCamImage *image) {
+        image->SetPen(Qt::SolidLine, 1, kGreen);
+        image->SetBrush(Qt::SolidPattern, kGreen);
+        image->Rectangle(0, 0, image->Width(), image->Height());
+    });
+    const TCamImage &image = painted();
+    EXPECT_GE(offline.count(), 1);
+    EXPECT_EQ(pixelAt(image, 10, 120), kGreen);
+    EXPECT_EQ(pixelAt(image, 300, 120), kGreen);
+}
+
+TEST_F(IPCam2PictureTest, WithoutLiveVideoABlueAreaAndTheMarks)
+{
+    cam->SetLiveVideo(false);
+    connectWithFrame();
+    const TCamImage &plain = painted();
+    EXPECT_EQ(pixelAt(plain, 160, 120), kBlue);
+    EXPECT_EQ(pixelAt(plain, 0, 120), kBlack);
+    EXPECT_EQ(pixelAt(plain, 319, 239), kBlack);
+    const QRect rMark(kW - 40, 0, 40, 16);
+    const QRect mMark(kW - 40, 16, 40, 16);
+    EXPECT_FALSE(contains(plain, kGrey, rMark));
+
+    cam->SetEnableRecording(true);
+    cam->SetMotionDetection(true);
+    const struct {
+        bool recording, preRecording, motion;
+        QColor r, m;
+    } cases[] = {
+        {false, false, false, kGrey, kGreen},
+        {true, false, true, kRed, kRed},
+        {false, true, false, kGreen, kGreen},
+        {true, true, false, kRed, kGreen},
+    };
+    for (const auto &c : cases) {
+        cam->setRecordingState(c.recording, c.preRecording);
+        cam->setMotion(c.motion);
+        const TCamImage &image = painted();
+        EXPECT_TRUE(contains(image, c.r, rMark)) << c.recording << c.preRecording;
+        EXPECT_TRUE(contains(image, c.m, mMark)) << c.motion;
+        for (const QColor &other : {kRed, kGreen, kGrey}) {
+            if (other != c.r) {
+                EXPECT_FALSE(contains(image, other, rMark)) << other.name().toStdString();
+            }
+        }
+        EXPECT_FALSE(contains(image, c.m == kRed ? kGreen : kRed, mMark));
+    }
+}
+
+TEST_F(IPCam2PictureTest, CaptionPositionsAndAlignment)
+{
+    connectWithFrame(white.get());
+    cam->SetCaption(QStringLiteral("XXXX"));
+    cam->SetShowDateTime(false);
+    cam->SetShowFPS(false);
+    cam->SetCaptionBkColor(0x0000FF);  // red, as the camera file stores colours
+
+    const auto caption = [&](TCaptionPosition position, TCaptionAlign align) {
+        cam->SetCaptionPosition(position);
+        cam->SetCaptionAlign(align);
+        deliverFrame(white.get());
+        const TCamImage &image = painted();
+        return std::pair{rowsWith(image, kRed), columnsWith(image, kRed)};
+    };
+    const auto [topRows, leftColumns] = caption(TCaptionPosition::cpTop, TCaptionAlign::caLeft);
+    ASSERT_TRUE(topRows.found());
+    const int textHeight = topRows.last - topRows.first + 1;
+    const int textWidth = leftColumns.last - leftColumns.first + 1;
+    EXPECT_EQ(topRows.first, 0);
+    EXPECT_EQ(leftColumns.first, 0);
+
+    const auto [centreRows, centreColumns] = caption(TCaptionPosition::cpCenter, TCaptionAlign::caCenter);
+    EXPECT_EQ(centreRows.first, (kH - textHeight) / 2);
+    EXPECT_EQ(centreColumns.first, (kW - textWidth) / 2);
+
+    const auto [bottomRows, rightColumns] = caption(TCaptionPosition::cpBottom, TCaptionAlign::caRight);
+    EXPECT_EQ(bottomRows.last, kH - 1);
+    EXPECT_EQ(rightColumns.last, kW - 1);
+
+    // A transparent caption leaves the picture's own background.
+    cam->SetCaptionTransparent(true);
+    const auto [noRows, noColumns] = caption(TCaptionPosition::cpTop, TCaptionAlign::caLeft);
+    EXPECT_FALSE(noRows.found());
+}
+
+TEST_F(IPCam2PictureTest, CaptionLineWithTokensAndThePasswordMasked)
+{
+    cam->SetHost(QStringLiteral("10.0.0.5"));
+    cam->SetPassword(QStringLiteral("secret"));
+    connectWithFrame(white.get());
+    thread().CamMode(MULTI_JPEG);
+    EXPECT_EQ(cam->ExpandTemplate(QStringLiteral("{HOST}:{PORT} {MODE} {PASSWORD}")), QStringLiteral("10.0.0.5:80 MJPEG ********"));
+    EXPECT_EQ(cam->ExpandTemplate(QStringLiteral("{FRAMESIZE} {FRAMESCOUNT}")), QStringLiteral("640x480 1"));
+}
+
+TEST_F(IPCam2PictureTest, ErrorLineForAWrongPassword)
+{
+    cam->SetLiveVideo(false);
+    connectWithFrame();
+    const QRect below(20, kH / 2 + 5, kW - 40, 40);
+    EXPECT_FALSE(contains(painted(), kBlack, below));
+    cam->setLastError(100);
+    EXPECT_TRUE(contains(painted(), kBlack, below));
+}
+
+TEST_F(IPCam2PictureTest, FocusFrame)
+{
+    cam->SetLiveVideo(false);
+    connectWithFrame();
+    cam->show();
+    cam->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(cam.get()));
+    cam->setFocus();
+    ASSERT_TRUE(cam->hasFocus());
+    const TCamImage &focused = painted();
+    EXPECT_EQ(pixelAt(focused, 0, 120), kGreen);
+    EXPECT_EQ(pixelAt(focused, 319, 239), kGreen);
+    cam->clearFocus();
+    EXPECT_EQ(pixelAt(painted(), 0, 120), kBlack);
+}
+
+TEST_F(IPCam2PictureTest, FreezeShowsTheCopyWhileFramesGoOn)
+{
+    cam->SetShowCaption(false);
+    cam->SetShowDateTime(false);
+    cam->SetShowFPS(false);
+    connectWithFrame(white.get());
+    cam->ToggleFreeze();
+    EXPECT_TRUE(cam->Frozen());
+    const auto dark = solidImage(kW, kH, QColor(10, 20, 30));
+    deliverFrame(dark.get());
+    const QImage shown = cam->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(160, 120), kWhite);
+    EXPECT_EQ(pixelAt(*cam->Bitmap(), 160, 120), QColor(10, 20, 30)) << "the frame image still changes";
+    EXPECT_EQ(cam->FramesCount(), 2);
+
+    cam->ToggleFreeze();
+    EXPECT_FALSE(cam->Frozen());
+    EXPECT_EQ(cam->grab().toImage().pixelColor(160, 120), QColor(10, 20, 30));
+}
+
+TEST_F(IPCam2PictureTest, PtzBarTakesTheBottomOfTheWindow)
+{
+    cam->SetShowCaption(false);
+    cam->SetShowDateTime(false);
+    cam->SetShowFPS(false);
+    cam->show();
+    auto picture = solidImage(kW, kH, kWhite);
+    // A red bottom row: stretched into the area above the bar, it lands just above it.
+    for (int x = 1; x < kW - 1; ++x) {
+        uchar *p = picture->RowTable()[1] + 3 * x;
+        p[0] = 0, p[1] = 0, p[2] = 255;
+    }
+    connectWithFrame(picture.get());
+    QTest::mouseMove(cam.get(), QPoint(100, 230));
+    ASSERT_TRUE(cam->ControlPanel()->isVisible());
+    deliverFrame(picture.get());
+    QPixmap onScreen(cam->size());
+    onScreen.fill(Qt::black);
+    cam->render(&onScreen, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QImage shown = onScreen.toImage();
+    bool redAboveBar = false;
+    for (int y = kH - 30; y < kH - 24; ++y)
+        redAboveBar = redAboveBar || shown.pixelColor(160, y) == kRed;
+    EXPECT_TRUE(redAboveBar);
+}
+
+class IPCam2TitlesPictureTest : public IPCam2PictureTest
+{
+protected:
+    void SetUp() override
+    {
+        IPCam2PictureTest::SetUp();
+        // A titles server that accepts and stays silent, so the client's state lines never come.
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        cam->SetTitlesServerIP(QStringLiteral("127.0.0.1"));
+        cam->SetTitlesServerPort(server.serverPort());
+        cam->SetTitlesRect({10, 10, 210, 110});
+        cam->SetShowTitles(true);
+    }
+
+    QTcpServer server;
+};
+
+TEST_F(IPCam2TitlesPictureTest, NewestLinesThatFitOverADarkenedRectangle)
+{
+    QStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines << QString(i + 1, QLatin1Char('W'));
+    cam->SetTitlesLines(lines);
+    connectWithFrame(white.get());
+    const TCamImage &image = *cam->Bitmap();
+    const QColor yellow = cam->TitlesFont().color;
+    const QColor darkened(205, 205, 205);
+    EXPECT_EQ(pixelAt(image, 205, 105), darkened);
+    EXPECT_EQ(pixelAt(image, 5, 5), kWhite);
+    EXPECT_EQ(pixelAt(image, 215, 60), kWhite);
+    EXPECT_FALSE(contains(image, yellow, QRect(0, 111, kW, kH - 111)));
+    EXPECT_FALSE(contains(image, yellow, QRect(211, 0, kW - 211, kH)));
+
+    // The lines drawn are the last ones that fit: the first row of text is line 12 - fit.
+    TCamImage measure;
+    measure.SetSize(8, 8);
+    measure.SelectFontEx(cam->TitlesFont().name, 0, -CamPicture::PointsToPixels(cam->TitlesFont().size), 700, false,
+                         false, false);
+    const int lineHeight = measure.TextHeight(QStringLiteral("W"));
+    const int fit = 100 / lineHeight;
+    ASSERT_GT(fit, 0);
+    ASSERT_LT(fit, 12);
+    const Span firstRow = columnsWith(image, yellow, QRect(10, 10, 200, lineHeight));
+    ASSERT_TRUE(firstRow.found());
+    const int firstLineWidth = measure.TextWidth(lines[12 - fit]);
+    const int oneW = measure.TextWidth(QStringLiteral("W"));
+    EXPECT_GT(firstRow.last - 10, firstLineWidth - oneW);
+    EXPECT_LE(firstRow.last - 10, firstLineWidth + 2);
+}
+
+TEST_F(IPCam2TitlesPictureTest, NoLinesNoOverlay)
+{
+    cam->SetTitlesLines({});
+    connectWithFrame(white.get());
+    EXPECT_EQ(pixelAt(*cam->Bitmap(), 100, 50), kWhite);
+}
+
+} // namespace

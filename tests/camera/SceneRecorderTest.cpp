@@ -1,0 +1,362 @@
+#include "FakeClock.h"
+#include "Printers.h"
+#include "PreRecordingBuffer.h"
+#include "Scene.h"
+#include "SceneFiles.h"
+#include "SceneRecorder.h"
+
+#include "DelphiFormat.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <vector>
+
+using namespace scenetest;
+
+namespace {
+
+const QDateTime kStart(QDate(2024, 3, 11), QTime(10, 0));
+constexpr qint64 kNever = std::numeric_limits<qint64>::min();
+constexpr qint64 kPlenty = 10LL * 1024 * 1024 * 1024;
+constexpr qint64 kMin = 100LL * 1024 * 1024;
+constexpr int kFrameSize = 1000;
+constexpr qint64 kNeed = kFrameSize + 16;
+
+// One frame of a case: when it comes (ms after 10:00:00), what the detector and the disk say, and what
+// the decision must leave: "R" recording, "P" buffered, "-" neither, and the frames that reached a scene.
+struct Step
+{
+    qint64 atMs = 0;
+    bool motion = false;
+    qint64 lastMotionAtMs = kNever;
+    qint64 freeBytes = kPlenty;
+    qint64 usedBytes = 0;
+    const char *flags = "R";
+    int written = 1;
+};
+
+// Scenes found on disk after the case: name relative to the camera's folder, and the frame times in
+// ms after 10:00:00 as the index gives them.
+using Scenes = std::map<QString, std::vector<qint64>>;
+
+struct Case
+{
+    const char *name;
+    RecordingRules rules;
+    std::vector<Step> steps;
+    Scenes scenes;
+};
+
+RecordingRules rules(void (*change)(RecordingRules &))
+{
+    RecordingRules r;
+    change(r);
+    return r;
+}
+
+// Frames every `everyMs` from `fromMs` to `toMs`, all alike.
+std::vector<Step> series(qint64 fromMs, qint64 toMs, qint64 everyMs, Step proto)
+{
+    std::vector<Step> steps;
+    for (qint64 at = fromMs; at <= toMs; at += everyMs) {
+        proto.atMs = at;
+        steps.push_back(proto);
+    }
+    return steps;
+}
+
+std::vector<Step> join(std::vector<Step> a, const std::vector<Step> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<qint64> msSeries(qint64 fromMs, qint64 toMs, qint64 everyMs)
+{
+    std::vector<qint64> out;
+    for (qint64 at = fromMs; at <= toMs; at += everyMs)
+        out.push_back(at);
+    return out;
+}
+
+std::vector<qint64> plus(std::vector<qint64> a, qint64 last)
+{
+    a.push_back(last);
+    return a;
+}
+
+QByteArray frameBytes(int size, int seed)
+{
+    QByteArray bytes(size, char(seed));
+    bytes[0] = char(0xFF);
+    bytes[1] = char(0xD8);
+    bytes[size - 2] = char(0xFF);
+    bytes[size - 1] = char(0xD9);
+    return bytes;
+}
+
+std::vector<Case> cases()
+{
+    const Step quiet{.lastMotionAtMs = kNever, .flags = "P", .written = 0};
+    return {
+        {"every third frame without detection",
+         rules([](RecordingRules &r) { r.recordEveryFrame = 3; }),
+         {{0, false, kNever, kPlenty, 0, "-", 0}, {100, false, kNever, kPlenty, 0, "-", 0}, {200},
+          {300, false, kNever, kPlenty, 0, "R", 0}, {400, false, kNever, kPlenty, 0, "R", 0}, {500},
+          {600, false, kNever, kPlenty, 0, "R", 0}},
+         {{"2024-03-11/10-00-00 (200)", {200, 500}}}},
+        {"detection and every second frame: skipped frames neither written nor buffered",
+         rules([](RecordingRules &r) { r.motionDetection = true; r.recordEveryFrame = 2; }),
+         {{0, false, kNever, kPlenty, 0, "-", 0}, {100, true, 100}, {200, false, kNever, kPlenty, 0, "-", 0},
+          {300, true, 300}},
+         {{"2024-03-11/10-00-00 (100)", {100, 300}}}},
+        {"scene duration: the frame at 10:01:30 starts the next scene",
+         rules([](RecordingRules &r) { r.maxSceneDuration = 1; }),
+         {{30000}, {89999}, {90000}},
+         {{"2024-03-11/10-00-30 (000)", {30000, 89999}}, {"2024-03-11/10-01-30 (000)", {90000}}}},
+        {"scene size",
+         rules([](RecordingRules &r) { r.maxSceneSize = 2500; }),
+         {{0}, {100}, {200}, {300}},
+         {{"2024-03-11/10-00-00 (000)", {0, 100, 200}}, {"2024-03-11/10-00-00 (300)", {300}}}},
+        {"own minimum: free - need equal to it closes and the same frame opens a new scene",
+         rules([](RecordingRules &r) { r.useMinDiskFreeSpace = true; r.minDiskFreeSpace = kMin; }),
+         {{0}, {100, false, kNever, kMin + kNeed}, {200, false, kNever, kMin + kNeed - 1, 0, "-", 0},
+          {300, false, kNever, kMin + kNeed - 1, 0, "-", 0}},
+         {{"2024-03-11/10-00-00 (000)", {0}}, {"2024-03-11/10-00-00 (100)", {100}}}},
+        {"reserve of 1 MiB without a minimum",
+         rules([](RecordingRules &r) { r.useMinDiskFreeSpace = false; }),
+         {{0}, {100, false, kNever, 1048576 + kNeed}, {200, false, kNever, 1048576 + kNeed - 1, 0, "-", 0}},
+         {{"2024-03-11/10-00-00 (000)", {0}}, {"2024-03-11/10-00-00 (100)", {100}}}},
+        {"camera over its used space with an own minimum: a scene per frame",
+         rules([](RecordingRules &r) {
+             r.useMinDiskFreeSpace = true;
+             r.minDiskFreeSpace = kMin;
+             r.useMaxCameraUsedDiskSpace = true;
+             r.maxCameraUsedDiskSpace = 2000000;
+         }),
+         {{0, false, kNever, kPlenty, 2000000}, {100, false, kNever, kPlenty, 2000000},
+          {200, false, kNever, kPlenty, 2000000}},
+         {{"2024-03-11/10-00-00 (000)", {0}}, {"2024-03-11/10-00-00 (100)", {100}},
+          {"2024-03-11/10-00-00 (200)", {200}}}},
+        {"camera over its used space without a minimum: no room",
+         rules([](RecordingRules &r) { r.useMaxCameraUsedDiskSpace = true; r.maxCameraUsedDiskSpace = 2000000; }),
+         {{0, false, kNever, kPlenty, 2000000 - kNeed}, {100, false, kNever, kPlenty, 2000000 - kNeed + 1, "-", 0}},
+         {{"2024-03-11/10-00-00 (000)", {0}}}},
+        {"free space that cannot be read: the scene closes and nothing is written",
+         RecordingRules{},
+         {{0}, {100, false, kNever, 0, 0, "-", 0}, {200, false, kNever, 0, 0, "-", 0}},
+         {{"2024-03-11/10-00-00 (000)", {0}}}},
+        {"motion after 3 s of buffered frames: the scene begins with the oldest buffered frame",
+         rules([](RecordingRules &r) { r.motionDetection = true; }),
+         join(series(0, 3000, 100, quiet), {{3100, true, 3100, kPlenty, 0, "R", 22}, {3200, true, 3200}}),
+         {{"2024-03-11/10-00-01 (000)", plus(plus(msSeries(1000, 3000, 100), 3100), 3200)}}},
+        {"pre-alarm buffer without room for it: only the motion frame",
+         rules([](RecordingRules &r) { r.motionDetection = true; r.useMinDiskFreeSpace = true; r.minDiskFreeSpace = kMin; }),
+         join(series(0, 300, 100, quiet), {{400, true, 400, kMin + kNeed}}),
+         {{"2024-03-11/10-00-00 (400)", {400}}}},
+        {"post-alarm time: 2000 ms still written, 2001 ms buffered",
+         rules([](RecordingRules &r) { r.motionDetection = true; }),
+         {{0, true, 0}, {2000, false, 0}, {2001, false, 0, kPlenty, 0, "P", 0}},
+         {{"2024-03-11/10-00-00 (000)", {0, 2000}}}},
+        {"post-alarm time passed without a pre-alarm buffer: nothing changes",
+         rules([](RecordingRules &r) { r.motionDetection = true; r.usePreAlarmRecordingTime = false; }),
+         {{0, true, 0}, {2001, false, 0, kPlenty, 0, "R", 0}, {2500, false, 0, kPlenty, 0, "R", 0}},
+         {{"2024-03-11/10-00-00 (000)", {0}}}},
+        {"no-motion interval closes the scene 5 whole seconds after the motion",
+         rules([](RecordingRules &r) { r.motionDetection = true; r.useNoMotionInterval = true; r.noMotionInterval = 5; }),
+         {{0, true, 0}, {4999, false, 0, kPlenty, 0, "P", 0}, {5000, false, 0, kPlenty, 0, "P", 0}},
+         {{"2024-03-11/10-00-00 (000)", {0}}}},
+        {"no-motion interval shorter than the post-alarm time: a new scene for the same frame",
+         rules([](RecordingRules &r) {
+             r.motionDetection = true;
+             r.useNoMotionInterval = true;
+             r.noMotionInterval = 5;
+             r.postAlarmRecordingTime = 6000;
+         }),
+         {{0, true, 0}, {4999, false, 0}, {5000, false, 0}},
+         {{"2024-03-11/10-00-00 (000)", {0, 4999}}, {"2024-03-11/10-00-05 (000)", {5000}}}},
+    };
+}
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SceneRecorderTable : public ::testing::TestWithParam<Case>
+{
+};
+
+Scenes scenesOnDisk(const QString &cameraFolder)
+{
+    Scenes found;
+    QDirIterator it(cameraFolder, {QStringLiteral("*.idx")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString idx = it.next();
+        const QString dat = idx.chopped(4) + QStringLiteral(".dat");
+        const QByteArray data = ReadFile(dat);
+        std::vector<qint64> times;
+        for (const IndexRecord &r : ReadIndex(idx)) {
+            times.push_back(kStart.msecsTo(DayNumberToDateTime(r.dayNumber)));
+            EXPECT_TRUE(r.offset >= 0 && r.offset + 2 <= data.size()) << idx.toStdString();
+            EXPECT_EQ(data.mid(r.offset, 2), QByteArray("\xFF\xD8")) << idx.toStdString();
+        }
+        found[QDir(cameraFolder).relativeFilePath(idx).chopped(4)] = times;
+    }
+    return found;
+}
+
+TEST_P(SceneRecorderTable, WritesBuffersAndClosesAsTheRulesSay)
+{
+    const Case &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakeClock clock(kStart);
+    TPreRecordingBuffer buffer(clock);
+    qint64 freeBytes = kPlenty;
+    SceneRecorder recorder(buffer, clock, [&](const QString &) { return quint64(freeBytes); }, {});
+    const SceneSetup setup{dir.path(), QStringLiteral("Camera"), QStringLiteral("yyyy-mm-dd"), {}, false, 0};
+
+    qint64 framesCount = 0;
+    qint64 totalWritten = 0;
+    for (const Step &step : c.steps) {
+        SCOPED_TRACE(testing::Message() << "frame at " << step.atMs << " ms");
+        clock.setNow(kStart.addMSecs(step.atMs));
+        freeBytes = step.freeBytes;
+        const QByteArray bytes = frameBytes(kFrameSize, int(++framesCount));
+        RecorderFrame frame{bytes.constData(), bytes.size(), framesCount, step.motion,
+                            step.lastMotionAtMs == kNever ? DayNumberToDateTime(0) : kStart.addMSecs(step.lastMotionAtMs),
+                            step.usedBytes};
+        const int written = recorder.RecordFrame(c.rules, setup, frame);
+        totalWritten += written;
+        EXPECT_EQ(written, step.written);
+        const QString flags = recorder.Recording() ? QStringLiteral("R") : recorder.PreRecording() ? QStringLiteral("P") : QStringLiteral("-");
+        EXPECT_EQ(flags, QString::fromLatin1(step.flags));
+        EXPECT_FALSE(recorder.WriteFailed());
+    }
+    recorder.CloseScene();
+
+    const Scenes found = scenesOnDisk(dir.filePath(QStringLiteral("Camera")));
+    EXPECT_EQ(found, c.scenes);
+    qint64 onDisk = 0;
+    for (const auto &[name, times] : found)
+        onDisk += qint64(times.size());
+    EXPECT_EQ(onDisk, totalWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SceneRecorderTable, ::testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case> &info) { return "case" + std::to_string(info.index); });
+
+struct Notes
+{
+    std::vector<bool> recording;
+    std::vector<bool> preRecording;
+    QStringList log;
+    int opened = 0;
+
+    SceneRecorder::Notify notify()
+    {
+        return {[this](bool s) { recording.push_back(s); }, [this](bool s) { preRecording.push_back(s); },
+                [this](const QString &line) { log << line; }, [this] { ++opened; }};
+    }
+};
+
+class SceneRecorderTest : public ::testing::Test
+{
+protected:
+    int record(qint64 atMs, bool motion, qint64 lastMotionAtMs = kNever)
+    {
+        clock.setNow(kStart.addMSecs(atMs));
+        const QByteArray bytes = frameBytes(kFrameSize, int(++framesCount));
+        const RecorderFrame frame{bytes.constData(), bytes.size(), framesCount, motion,
+                                  lastMotionAtMs == kNever ? DayNumberToDateTime(0) : kStart.addMSecs(lastMotionAtMs), 0};
+        return recorder.RecordFrame(rules, setup, frame);
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock{kStart};
+    TPreRecordingBuffer buffer{clock};
+    Notes notes;
+    SceneRecorder recorder{buffer, clock, [](const QString &) { return quint64(kPlenty); }, notes.notify()};
+    RecordingRules rules;
+    SceneSetup setup{dir.path(), QStringLiteral("Camera"), QStringLiteral("yyyy-mm-dd"), {}, false, 0};
+    qint64 framesCount = 0;
+};
+
+TEST_F(SceneRecorderTest, ScenesCarryTheirSetupAndAreLogged)
+{
+    setup.caption = QStringLiteral("первая\r\n");
+    setup.recordTitles = true;
+    setup.rotateAngle = 180;
+    EXPECT_EQ(record(0, false), 1);
+    const QString base = dir.filePath(QStringLiteral("Camera/2024-03-11/10-00-00 (000)"));
+    ASSERT_NE(recorder.Scene(), nullptr);
+    EXPECT_EQ(recorder.Scene()->Caption(), setup.caption);
+    EXPECT_EQ(recorder.Scene()->Orientation(), 3);
+    EXPECT_TRUE(recorder.Scene()->RecordTitles());
+    recorder.CloseScene();
+    recorder.CloseScene();
+    EXPECT_EQ(notes.log, QStringList({QStringLiteral("Создана новая сцена ") + base + QStringLiteral(".dat"),
+                                      QStringLiteral("Сцена закрыта ") + base + QStringLiteral(".idx")}));
+    EXPECT_EQ(notes.opened, 1);
+    EXPECT_EQ(notes.recording, std::vector<bool>({true}));
+
+    setup.rotateAngle = 90;
+    record(100, false);
+    EXPECT_EQ(recorder.Scene()->Orientation(), 1);
+}
+
+TEST_F(SceneRecorderTest, NotificationsFollowTheDecision)
+{
+    rules.motionDetection = true;
+    record(0, false);
+    record(100, false);
+    EXPECT_EQ(notes.preRecording, std::vector<bool>({true, true}));
+    EXPECT_TRUE(notes.recording.empty());
+    EXPECT_EQ(record(200, true, 200), 3);
+    // One announcement for the flushed frames and one for the motion frame.
+    EXPECT_EQ(notes.recording, std::vector<bool>({true, true}));
+    EXPECT_EQ(buffer.Count(), 0);
+}
+
+TEST_F(SceneRecorderTest, FailedWriteIsNeitherCountedNorShownAsRecorded)
+{
+    // A record folder below a plain file can never be made.
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    setup.recordDir = blocker.fileName();
+
+    EXPECT_EQ(record(0, false), 0);
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_TRUE(recorder.WriteFailed());
+    EXPECT_EQ(record(100, false), 0);
+    EXPECT_EQ(notes.recording, std::vector<bool>({false, false}));
+    // The failure is logged once per run of failures, after the scene's own line.
+    ASSERT_EQ(notes.log.size(), 2);
+    EXPECT_TRUE(notes.log[0].startsWith(QStringLiteral("Создана новая сцена ")));
+    EXPECT_EQ(notes.log[1], QStringLiteral("Ошибка записи в сцену ") + recorder.Scene()->DataFileName());
+}
+
+TEST_F(SceneRecorderTest, FailedFlushCountsOnlyWhatReachedTheScene)
+{
+    rules.motionDetection = true;
+    record(0, false);
+    record(100, false);
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    setup.recordDir = blocker.fileName();
+    EXPECT_EQ(record(200, true, 200), 0);
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_TRUE(recorder.WriteFailed());
+    EXPECT_EQ(notes.recording, std::vector<bool>({false}));
+}
+
+} // namespace
