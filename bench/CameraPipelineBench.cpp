@@ -247,17 +247,20 @@ int runOnce(const QCommandLineParser &options)
     const int guiThreadId = int(QCoreApplication::applicationPid());
     QString busiestName;
     double busiestShare = 0, guiShare = 0, otherShare = 0;
+    std::map<QString, qint64> nanosecondsByName;
     for (const auto &[id, thread] : last.threads) {
         const auto before = first.threads.find(id);
         const qint64 used = thread.cpuNanoseconds - (before != first.threads.end() ? before->second.cpuNanoseconds : 0);
         const double share = double(used) / 1e9 / wallSeconds;
+        const QString name = id == guiThreadId ? QStringLiteral("GUI thread") : thread.name;
+        nanosecondsByName[name] += used;
         if (id == guiThreadId)
             guiShare = share;
         else
             otherShare += share;
         if (share > busiestShare) {
             busiestShare = share;
-            busiestName = id == guiThreadId ? QStringLiteral("the GUI thread") : thread.name;
+            busiestName = name;
         }
     }
 
@@ -282,6 +285,14 @@ int runOnce(const QCommandLineParser &options)
     o << "  busiest thread: " << busiestName << ", " << QString::number(100 * busiestShare, 'f', 0)
       << " % of one core (GUI thread " << QString::number(100 * guiShare, 'f', 0) << " %, all other threads "
       << QString::number(100 * otherShare, 'f', 0) << " % of one core together)\n";
+    // Threads by name: the stream threads are "QThread", Qt's own pool (picture conversions while
+    // painting) "Thread (pooled)".
+    o << "  cpu per delivered frame by thread:";
+    for (const auto &[name, used] : nanosecondsByName) {
+        if (delivered > 0 && double(used) / 1e6 / double(delivered) >= 0.05)
+            o << " " << name << " " << QString::number(double(used) / 1e6 / double(delivered), 'f', 2) << " ms;";
+    }
+    o << "\n";
     o << "  peak resident memory: " << (ProcessUsage::PeakResidentBytes() >> 20) << " MB; per camera beyond its pre-alarm buffer "
       << QString::number(perCameraBytes / 1048576.0, 'f', 1) << " MB = "
       << QString::number(perCameraBytes / decodedFrameBytes, 'f', 1) << " decoded frames (pre-alarm buffers "
