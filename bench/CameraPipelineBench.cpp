@@ -61,9 +61,11 @@ void runEvents(int ms)
     loop.exec();
 }
 
-// Bare full-size decodes of the clip's frames, either paced at the frame rate or back to back; the
-// processor time of the decoding thread per frame, in milliseconds.
-double decodeCostMs(const QList<QByteArray> &clip, int framesPerSecond, double seconds, bool paced)
+// Bare decodes of the clip's frames, either paced at the frame rate or back to back; the processor time
+// of the decoding thread per frame, in milliseconds. With a size, the decoder's own scaling decodes
+// straight to the largest of its scaled sizes (1/8 steps) that fits it.
+double decodeCostMs(const QList<QByteArray> &clip, int framesPerSecond, double seconds, bool paced,
+                    QSize scaledTo = QSize())
 {
     double result = 0;
     std::thread worker([&] {
@@ -84,6 +86,10 @@ double decodeCostMs(const QList<QByteArray> &clip, int framesPerSecond, double s
             int width = 0, height = 0;
             if (!decoder.readHeader(data, jpeg.size(), &width, &height))
                 continue;
+            if (scaledTo.isValid() && scaledTo.width() < width) {
+                width = scaledTo.width();
+                height = scaledTo.height();
+            }
             const int stride = TCamImage::StrideFor(width);
             pixels.resize(size_t(stride) * size_t(height));
             decoder.decodeBgrBottomUp(data, jpeg.size(), pixels.data(), width, height, stride);
@@ -266,6 +272,8 @@ int runOnce(const QCommandLineParser &options)
 
     const double pacedDecodeMs = decodeCostMs(clip, framesPerSecond, qMin(seconds, 10.0), true);
     const double tightDecodeMs = decodeCostMs(clip, framesPerSecond, 3.0, false);
+    const bool smallView = settings.viewSize.width() < clipWidth;
+    const double scaledDecodeMs = smallView ? decodeCostMs(clip, framesPerSecond, qMin(seconds, 5.0), true, settings.viewSize) : 0;
     const double decodedFrameBytes = double(TCamImage::StrideFor(clipWidth)) * clipHeight;
     const double perCameraBytes = double(residentDuring - residentBefore - preAlarmBytes) / count;
 
@@ -281,6 +289,9 @@ int runOnce(const QCommandLineParser &options)
     o << "  cpu per delivered frame: " << QString::number(cpuMsPerFrame, 'f', 2) << " ms (whole process, user + system)\n";
     o << "  bare full-size decode per frame: " << QString::number(pacedDecodeMs, 'f', 2) << " ms paced at "
       << framesPerSecond << " fps (" << QString::number(tightDecodeMs, 'f', 2) << " ms back to back)\n";
+    if (smallView)
+        o << "  for comparison, a paced decode straight to the view's size by the decoder's own scaling: "
+          << QString::number(scaledDecodeMs, 'f', 2) << " ms\n";
     o << "  ratio: " << QString::number(pacedDecodeMs > 0 ? cpuMsPerFrame / pacedDecodeMs : 0, 'f', 2) << "\n";
     o << "  busiest thread: " << busiestName << ", " << QString::number(100 * busiestShare, 'f', 0)
       << " % of one core (GUI thread " << QString::number(100 * guiShare, 'f', 0) << " %, all other threads "
