@@ -139,6 +139,12 @@ int runParent(const QCommandLineParser &options)
     QTemporaryDir temporary;
     const QString folder = options.isSet("folder") ? options.value("folder") : temporary.path();
     QDir().mkpath(folder);
+    // The scene check decodes every frame; the codec's start-up record goes into the soak's folder.
+    qputenv("SUITE_EXE_DIR", QFile::encodeName(folder));
+    if (!InitJpegCodec()) {
+        out << "camera_soak: the JPEG codec cannot be loaded\n";
+        return 2;
+    }
 
     FaultCamera::Options cameraOptions;
     const QSize size = parseSize(options.value("size"), QSize(320, 240));
