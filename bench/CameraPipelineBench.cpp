@@ -219,8 +219,14 @@ int runOnce(const QCommandLineParser &options)
             out() << "bench: the faultcam program did not start its cameras\n";
             return 2;
         }
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
+            // Without its file a control would keep its built-in address, which is no camera of ours.
             camFiles.append(CameraRig::WriteCamFile(settings, QStringLiteral("bench%1").arg(i), ports[i]));
+            if (camFiles.last().isEmpty()) {
+                out() << "bench: cannot write a camera file in " << settings.folder << "\n";
+                return 2;
+            }
+        }
     }
 
     const qint64 residentBefore = ProcessUsage::ResidentBytes();

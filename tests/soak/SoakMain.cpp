@@ -54,9 +54,15 @@ int runChild(const QCommandLineParser &options)
     settings.imageTimeOutMs = options.value("image-timeout-ms").toInt();
     settings.maxSceneDurationMinutes = 1;
     const QStringList ports = options.value("ports").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (int i = 0; i < ports.size(); ++i)
+    for (int i = 0; i < ports.size(); ++i) {
         camFiles.append(CameraRig::WriteCamFile(settings, QStringLiteral("soak%1").arg(i, 2, 10, QLatin1Char('0')),
                                                 quint16(ports[i].toUInt())));
+        // Without its file a control would keep its built-in address, which is no camera of ours.
+        if (camFiles.last().isEmpty()) {
+            QTextStream(stderr) << "camera_soak: cannot write a camera file in " << settings.folder << "\n";
+            return 2;
+        }
+    }
     if (!InitJpegCodec()) {
         QTextStream(stderr) << "camera_soak: the JPEG codec cannot be loaded\n";
         return 2;
