@@ -206,6 +206,8 @@ FaultCamera::StreamEnd FaultCamera::stream(int fd)
         return StreamEnd::ClientGone;
     const auto period = std::chrono::nanoseconds(1'000'000'000LL / m_options.framesPerSecond);
     Clock::time_point start = Clock::now();
+    // A client that took long to come back still gets some good streaming before the next fault.
+    m_nextFaultAt = std::max(m_nextFaultAt, start + std::chrono::milliseconds(m_options.minFaultGapMs));
     qint64 due = 0;  // frames of this run of the schedule
     for (;;) {
         const Clock::time_point dueAt = start + due * period;

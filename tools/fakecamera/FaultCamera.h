@@ -43,7 +43,8 @@ public:
         // The faults to pick from; empty: all of them.
         QList<Fault> kinds;
         quint32 seed = 1;
-        // Good streaming between two faults, picked at random in this range.
+        // Good streaming between two faults, picked at random in this range; a new connection always
+        // streams at least the shorter time first.
         int minFaultGapMs = 2000;
         int maxFaultGapMs = 5000;
         int stallMs = 3000;
