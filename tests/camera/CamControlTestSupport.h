@@ -4,6 +4,7 @@
 // pipeline, picture and input tests need to put it into a state.
 
 #include "IPCam2.h"
+#include "WaitFor.h"
 
 #include "CamImage.h"
 #include "CamCommand.h"
@@ -44,18 +45,6 @@ public:
     using TIPCam2::TitlesEvent;
     using TIPCam2::TitlesLogin;
 };
-
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 20000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // A picture of one colour.
 inline std::unique_ptr<TCamImage> solidImage(int width, int height, const QColor &color)

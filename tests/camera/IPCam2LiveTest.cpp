@@ -5,6 +5,7 @@
 #include "FakeCamera.h"
 #include "JpegCodec.h"
 #include "Printers.h"
+#include "WaitFor.h"
 #include "TempExeDir.h"
 #include "TestJpeg.h"
 
@@ -16,18 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 20000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Notes what the stream thread lent with each frame.
 class LiveCam : public TIPCam2

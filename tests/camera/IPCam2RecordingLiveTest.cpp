@@ -5,6 +5,7 @@
 #include "FakeCamera.h"
 #include "JpegCodec.h"
 #include "Printers.h"
+#include "WaitFor.h"
 #include "SceneFiles.h"
 #include "Sockets.h"
 #include "TempExeDir.h"
@@ -25,18 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 quint16 freePort()
 {
@@ -156,7 +145,7 @@ TEST_F(IPCam2RecordingLiveTest, FakeCameraStreamIsRecordedFrameForFrame)
     camera.setScript(script);
     makeCam(camera.port());
     cam->Connect();
-    ASSERT_TRUE(waitFor([&] { return cam->RecordFramesCount() >= 30; }));
+    ASSERT_TRUE(waitFor([&] { return cam->RecordFramesCount() >= 30; }, 30000));
     cam->Disconnect();
     recorded = cam->RecordFramesCount();
     EXPECT_FALSE(cam->SceneWriteFailed());
@@ -184,7 +173,7 @@ TEST_F(IPCam2RecordingLiveTest, FfmpegStreamIsRecordedFrameForFrame)
     makeCam(port);
     cam->SetHTTPVersion(QStringLiteral("1.1"));
     cam->Connect();
-    ASSERT_TRUE(waitFor([&] { return cam->FramesCount() >= 12; }))
+    ASSERT_TRUE(waitFor([&] { return cam->FramesCount() >= 12; }, 30000))
         << cam->FramesCount() << " frames, error " << cam->LastError() << ", bad " << cam->BadFramesCount();
     cam->Disconnect();
     recorded = cam->RecordFramesCount();
@@ -219,7 +208,7 @@ TEST_F(IPCam2RecordingLiveTest, SceneStartsWithTheFramesFromBeforeTheMotion)
     makeCam(camera.port());
     cam->SetMotionDetection(true);
     cam->Connect();
-    ASSERT_TRUE(waitFor([&] { return cam->RecordFramesCount() >= kStillFrames / 2 + 10; }));
+    ASSERT_TRUE(waitFor([&] { return cam->RecordFramesCount() >= kStillFrames / 2 + 10; }, 30000));
     cam->Disconnect();
     recorded = cam->RecordFramesCount();
     checkScenes();

@@ -9,6 +9,7 @@
 #include "MotionDetector.h"
 #include "PreRecordingBuffer.h"
 #include "Printers.h"
+#include "WaitFor.h"
 #include "Scene.h"
 #include "ScenePath.h"
 #include "SceneRemover.h"
@@ -39,18 +40,6 @@ public:
     using TIPCam2::adoptScene;
     using TIPCam2::counters;
 };
-
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class IPCam2Test : public ::testing::Test
 {
@@ -519,11 +508,11 @@ TEST_F(IPCam2Test, TheRetentionThreadReportsReachTheControl)
     // The file was made now; the control's clock says March 2024, so it is far more than a day away.
     cam->SetMaxSceneAge(1);
     cam->SetUseMaxSceneAge(true);
-    ASSERT_TRUE(waitFor([&] { return !QFile::exists(old); }));
-    ASSERT_TRUE(waitFor([&] { return !logTexts(QStringLiteral("Door")).isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !QFile::exists(old); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !logTexts(QStringLiteral("Door")).isEmpty(); }, 10000));
     EXPECT_EQ(logTexts(QStringLiteral("Door")).first(), QStringLiteral("Сцена ") + old + QStringLiteral(" удалена. Причина удаления: Файл устарел."));
     exeDir.write(QStringLiteral("rec/Door/2024-03-11/other.bin"), QByteArray(4096, 'y'));
-    ASSERT_TRUE(waitFor([&] { return cam->UsedDiskSpace() == 4096; }));
+    ASSERT_TRUE(waitFor([&] { return cam->UsedDiskSpace() == 4096; }, 10000));
 }
 
 TEST_F(IPCam2Test, RetentionSettingsFollowTheControl)
@@ -628,7 +617,7 @@ TEST_F(IPCam2Test, TitlesClientLivesWhileTitlesAreShown)
     EXPECT_EQ(cam->TitlesClient()->UserName(), QStringLiteral("titler"));
     EXPECT_EQ(cam->TitlesClient()->Password(), QStringLiteral("tp"));
     EXPECT_EQ(cam->TitlesClient()->AuthMode, 1);
-    ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections(); }));
+    ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections(); }, 10000));
 
     // Later changes of the server settings reach only a client started afterwards.
     cam->SetTitlesServerSafePass(false);
