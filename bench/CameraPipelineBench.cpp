@@ -12,12 +12,12 @@
 //   bench_camera_pipeline [--cameras K | --sweep 1,2,4,8,...] [--size 1920x1080 | --clip FILE] [--fps 25]
 //                         [--view full|WxH] [--seconds 20] [--cam FILE ...] [--no-motion] [--no-recording]
 //                         [--no-live]
-#include "CamImage.h"
+#include "image/CamImage.h"
 #include "CameraRig.h"
 #include "Clip.h"
-#include "IPCam2.h"
-#include "JpegCodec.h"
-#include "PreRecordingBuffer.h"
+#include "ui/IPCam2.h"
+#include "image/JpegCodec.h"
+#include "archive/PreRecordingBuffer.h"
 #include "ProcessUsage.h"
 
 #include <QApplication>

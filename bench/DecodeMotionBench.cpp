@@ -5,9 +5,9 @@
 // frame image and analysed by the detector with a camera file's default settings. The figure is the
 // detector's time over the decode's time; the aim is at most 0.1.
 
-#include "CamImage.h"
-#include "JpegCodec.h"
-#include "MotionDetector.h"
+#include "image/CamImage.h"
+#include "image/JpegCodec.h"
+#include "image/MotionDetector.h"
 #include "RegistryStore.h"
 
 #include <QGuiApplication>

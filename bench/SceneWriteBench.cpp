@@ -1,7 +1,7 @@
 // Writing scenes against a plain sequential write of the same bytes (one write per stored frame, same
 // file system). Prints the ratio plain time / scene time; the goal is at least 0.8.
-#include "Scene.h"
-#include "SceneFrame.h"
+#include "archive/Scene.h"
+#include "archive/SceneFrame.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "PreRecordingBuffer.h"
+#include "archive/PreRecordingBuffer.h"
 
 #include "DelphiFormat.h"
-#include "Scene.h"
+#include "archive/Scene.h"
 
 TPreRecordingBuffer::TPreRecordingBuffer(const Clock &clock)
     : m_clock(clock)

@@ -1,8 +1,8 @@
-#include "Scene.h"
+#include "archive/Scene.h"
 
 #include "DelphiFormat.h"
-#include "FilesUtils.h"
-#include "SceneFrame.h"
+#include "util/FilesUtils.h"
+#include "archive/SceneFrame.h"
 
 #include <QFileInfo>
 #include <QtEndian>

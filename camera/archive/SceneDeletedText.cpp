@@ -1,6 +1,6 @@
-#include "SceneDeletedText.h"
+#include "archive/SceneDeletedText.h"
 
-#include "SceneRemover.h"
+#include "archive/SceneRemover.h"
 
 QString SceneDeletedLogText(const QString &fileName, int reason, bool success)
 {

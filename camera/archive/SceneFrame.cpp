@@ -1,4 +1,4 @@
-#include "SceneFrame.h"
+#include "archive/SceneFrame.h"
 
 #include "Cp1251.h"
 #include "DelphiFormat.h"

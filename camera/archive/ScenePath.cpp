@@ -1,4 +1,4 @@
-#include "ScenePath.h"
+#include "archive/ScenePath.h"
 
 #include "DelphiFormat.h"
 

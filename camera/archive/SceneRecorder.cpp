@@ -1,10 +1,10 @@
-#include "SceneRecorder.h"
+#include "archive/SceneRecorder.h"
 
 #include "DelphiFormat.h"
-#include "FilesUtils.h"
-#include "PreRecordingBuffer.h"
-#include "Scene.h"
-#include "ScenePath.h"
+#include "util/FilesUtils.h"
+#include "archive/PreRecordingBuffer.h"
+#include "archive/Scene.h"
+#include "archive/ScenePath.h"
 
 #include <limits>
 

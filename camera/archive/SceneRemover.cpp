@@ -1,8 +1,8 @@
-#include "SceneRemover.h"
+#include "archive/SceneRemover.h"
 
 #include "ConfinedTree.h"
 #include "DelphiFormat.h"
-#include "FilesUtils.h"
+#include "util/FilesUtils.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sheduler.h"
+#include "archive/Sheduler.h"
 
 // What the camera control's one-second timer does with the job that its weekly schedule gives for the
 // current moment. Every action tests the control's state first, so a job repeated second after second

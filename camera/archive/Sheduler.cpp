@@ -1,6 +1,6 @@
-#include "Sheduler.h"
+#include "archive/Sheduler.h"
 
-#include "IniFileEx.h"
+#include "ini/IniFileEx.h"
 #include "NamedFileLock.h"
 
 #include "DelphiFormat.h"

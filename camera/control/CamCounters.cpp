@@ -1,4 +1,4 @@
-#include "CamCounters.h"
+#include "control/CamCounters.h"
 
 #include "DelphiFormat.h"
 

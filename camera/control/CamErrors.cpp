@@ -1,4 +1,4 @@
-#include "CamErrors.h"
+#include "control/CamErrors.h"
 
 namespace {
 

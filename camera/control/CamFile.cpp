@@ -1,12 +1,12 @@
-#include "CamFile.h"
+#include "control/CamFile.h"
 
-#include "CamPasswords.h"
-#include "CamSettings.h"
+#include "control/CamPasswords.h"
+#include "control/CamSettings.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
-#include "FilesUtils.h"
-#include "IniFileEx.h"
-#include "utils.h"
+#include "util/FilesUtils.h"
+#include "ini/IniFileEx.h"
+#include "util/utils.h"
 
 #include <QAnyStringView>
 

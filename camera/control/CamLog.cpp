@@ -1,11 +1,11 @@
-#include "CamLog.h"
+#include "control/CamLog.h"
 
 #include "AppendFile.h"
-#include "CamSettings.h"
+#include "control/CamSettings.h"
 #include "Cp1251.h"
 #include "DelphiFormat.h"
 #include "ExeDir.h"
-#include "FilesUtils.h"
+#include "util/FilesUtils.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "CamPasswords.h"
+#include "control/CamPasswords.h"
 
 #include "InstallSettings.h"
-#include "StringUtils.h"
+#include "util/StringUtils.h"
 
 namespace CamPasswords {
 

@@ -1,8 +1,8 @@
-#include "CamPicture.h"
+#include "control/CamPicture.h"
 
-#include "CamImage.h"
+#include "image/CamImage.h"
 #include "DelphiFormat.h"
-#include "TitlesOverlay.h"
+#include "control/TitlesOverlay.h"
 
 namespace CamPicture {
 

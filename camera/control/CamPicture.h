@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CamTypes.h"
-#include "EdgeRect.h"
-#include "TextFont.h"
+#include "control/CamTypes.h"
+#include "ini/EdgeRect.h"
+#include "ini/TextFont.h"
 
 #include <QColor>
 #include <QString>

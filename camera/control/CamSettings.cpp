@@ -1,4 +1,4 @@
-#include "CamSettings.h"
+#include "control/CamSettings.h"
 
 #include "ExeDir.h"
 

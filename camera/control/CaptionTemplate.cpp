@@ -1,8 +1,8 @@
-#include "CaptionTemplate.h"
+#include "control/CaptionTemplate.h"
 
 #include "DelphiFormat.h"
-#include "FilesUtils.h"
-#include "StringUtils.h"
+#include "util/FilesUtils.h"
+#include "util/StringUtils.h"
 
 QString ExpandTemplate(const QString &text, const CaptionValues &v, const QLocale &locale)
 {

@@ -1,7 +1,7 @@
-#include "PtzCommands.h"
+#include "control/PtzCommands.h"
 
 #include "DelphiFormat.h"
-#include "StringUtils.h"
+#include "util/StringUtils.h"
 
 #include <QChar>
 

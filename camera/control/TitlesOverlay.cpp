@@ -1,4 +1,4 @@
-#include "TitlesOverlay.h"
+#include "control/TitlesOverlay.h"
 
 QString JoinTitlesLines(const QStringList &lines)
 {

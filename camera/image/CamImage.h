@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JpegCodec.h"
+#include "image/JpegCodec.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "CamImage.h"
+#include "image/CamImage.h"
 
 #include <QFile>
 

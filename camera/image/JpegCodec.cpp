@@ -1,4 +1,4 @@
-#include "JpegCodec.h"
+#include "image/JpegCodec.h"
 
 #include "CpuId.h"
 #include "RegistryStore.h"

@@ -1,11 +1,11 @@
-#include "MotionDetector.h"
+#include "image/MotionDetector.h"
 
-#include "CamImage.h"
+#include "image/CamImage.h"
 #include "DelphiFormat.h"
-#include "FilesUtils.h"
+#include "util/FilesUtils.h"
 #include "IniFiles.h"
-#include "PerfTimer.h"
-#include "RowSums.h"
+#include "util/PerfTimer.h"
+#include "image/RowSums.h"
 
 #include <QDir>
 #include <QFileInfo>

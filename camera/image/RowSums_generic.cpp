@@ -1,4 +1,4 @@
-#include "RowSums.h"
+#include "image/RowSums.h"
 
 #define ROW_SUMS_CLONES
 #include "RowSumsKernel.inc"

@@ -1,4 +1,4 @@
-#include "ColorText.h"
+#include "ini/ColorText.h"
 
 #include "DelphiFormat.h"
 

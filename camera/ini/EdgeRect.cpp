@@ -1,4 +1,4 @@
-#include "EdgeRect.h"
+#include "ini/EdgeRect.h"
 
 #include "DelphiFormat.h"
 

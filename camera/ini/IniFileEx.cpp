@@ -1,9 +1,9 @@
-#include "IniFileEx.h"
+#include "ini/IniFileEx.h"
 
 #include "Clock.h"
-#include "IniLongValue.h"
+#include "ini/IniLongValue.h"
 #include "SystemError.h"
-#include "utils.h"
+#include "util/utils.h"
 
 #include <QDir>
 

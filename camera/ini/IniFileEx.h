@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EdgeRect.h"
+#include "ini/EdgeRect.h"
 #include "IniFiles.h"
 #include "NamedFileLock.h"
-#include "TextFont.h"
+#include "ini/TextFont.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "IniLongValue.h"
+#include "ini/IniLongValue.h"
 
 #include "Cp1251.h"
 #include "DelphiFormat.h"

@@ -1,6 +1,6 @@
-#include "TextFont.h"
+#include "ini/TextFont.h"
 
-#include "ColorText.h"
+#include "ini/ColorText.h"
 #include "DelphiFormat.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
-#include "CamCommand.h"
+#include "stream/CamCommand.h"
 
 #include "Cp1251.h"
 #include "DelphiFormat.h"
-#include "NetUtils.h"
+#include "util/NetUtils.h"
 #include "Sockets.h"
 
 #include <QMutexLocker>

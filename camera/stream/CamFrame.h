@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CamStream.h"
+#include "stream/CamStream.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "CamImageFrameDecoder.h"
+#include "stream/CamImageFrameDecoder.h"
 
-#include "JpegCodec.h"
+#include "image/JpegCodec.h"
 
 bool TCamImageFrameDecoder::IsCompleteJpeg(const uchar *data, int size)
 {

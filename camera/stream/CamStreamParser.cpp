@@ -1,7 +1,7 @@
-#include "CamStreamParser.h"
+#include "stream/CamStreamParser.h"
 
-#include "CamBuff.h"
-#include "CamMemUtils.h"
+#include "util/CamBuff.h"
+#include "util/CamMemUtils.h"
 #include "DelphiFormat.h"
 
 #include <QByteArrayView>

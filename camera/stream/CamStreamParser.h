@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CamStream.h"
-#include "HttpChunkDecoder.h"
+#include "stream/CamStream.h"
+#include "stream/HttpChunkDecoder.h"
 
 #include <QByteArray>
 #include <QtGlobal>

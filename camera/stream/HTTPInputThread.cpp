@@ -1,8 +1,8 @@
-#include "HTTPInputThread.h"
+#include "stream/HTTPInputThread.h"
 
 #include "Clock.h"
 #include "Cp1251.h"
-#include "NetUtils.h"
+#include "util/NetUtils.h"
 #include "Sockets.h"
 
 #include <QMetaObject>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CamBuff.h"
-#include "CamFrame.h"
-#include "CamStreamParser.h"
-#include "OwnerCall.h"
+#include "util/CamBuff.h"
+#include "stream/CamFrame.h"
+#include "stream/CamStreamParser.h"
+#include "stream/OwnerCall.h"
 #include "StopEvent.h"
 
 #include <QByteArray>

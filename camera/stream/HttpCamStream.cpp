@@ -1,7 +1,7 @@
-#include "HttpCamStream.h"
+#include "stream/HttpCamStream.h"
 
-#include "CamImageFrameDecoder.h"
-#include "HTTPInputThread.h"
+#include "stream/CamImageFrameDecoder.h"
+#include "stream/HTTPInputThread.h"
 
 namespace {
 

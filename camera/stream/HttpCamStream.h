@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CamStreamThread.h"
+#include "stream/CamStreamThread.h"
 
 // The real stream thread of a camera control: the HTTP stream reader with the frame image's decoder,
 // started one step below normal priority.

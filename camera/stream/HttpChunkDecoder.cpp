@@ -1,4 +1,4 @@
-#include "HttpChunkDecoder.h"
+#include "stream/HttpChunkDecoder.h"
 
 #include <algorithm>
 #include <cstring>

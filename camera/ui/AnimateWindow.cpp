@@ -1,4 +1,4 @@
-#include "AnimateWindow.h"
+#include "ui/AnimateWindow.h"
 
 #include <QPointer>
 #include <QPropertyAnimation>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CamCounters.h"
-#include "CamSettings.h"
-#include "CamStreamThread.h"
-#include "CamTypes.h"
+#include "control/CamCounters.h"
+#include "control/CamSettings.h"
+#include "stream/CamStreamThread.h"
+#include "control/CamTypes.h"
 #include "Clock.h"
-#include "SceneRecorder.h"
+#include "archive/SceneRecorder.h"
 
 #include <QDateTime>
 #include <QTimer>

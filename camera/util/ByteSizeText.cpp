@@ -1,4 +1,4 @@
-#include "ByteSizeText.h"
+#include "util/ByteSizeText.h"
 
 #include "DelphiFormat.h"
 

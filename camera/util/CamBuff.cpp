@@ -1,4 +1,4 @@
-#include "CamBuff.h"
+#include "util/CamBuff.h"
 
 #include <algorithm>
 #include <cstring>

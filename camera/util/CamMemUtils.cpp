@@ -1,4 +1,4 @@
-#include "CamMemUtils.h"
+#include "util/CamMemUtils.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "FilesUtils.h"
+#include "util/FilesUtils.h"
 
-#include "ByteSizeText.h"
+#include "util/ByteSizeText.h"
 #include "DelphiFormat.h"
 #include "FileSystem.h"
 

@@ -1,4 +1,4 @@
-#include "NetUtils.h"
+#include "util/NetUtils.h"
 
 #include "Cp1251.h"
 #include "Sockets.h"

@@ -1,4 +1,4 @@
-#include "PerfTimer.h"
+#include "util/PerfTimer.h"
 
 #include <chrono>
 

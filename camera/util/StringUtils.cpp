@@ -1,4 +1,4 @@
-#include "StringUtils.h"
+#include "util/StringUtils.h"
 
 #include "Cp1251.h"
 

@@ -1,6 +1,6 @@
-#include "utils.h"
+#include "util/utils.h"
 
-#include "ByteSizeText.h"
+#include "util/ByteSizeText.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "Md5.h"
+#include "vktp/Md5.h"
 
 #include "Cp1251.h"
 

@@ -1,4 +1,4 @@
-#include "VKTPAttributes.h"
+#include "vktp/VKTPAttributes.h"
 
 #include "DelphiFormat.h"
 

@@ -1,12 +1,12 @@
-#include "VKTPClient.h"
+#include "vktp/VKTPClient.h"
 
 #include "Clock.h"
 #include "Cp1251.h"
 #include "DelphiFormat.h"
 #include "InstallSettings.h"
-#include "NetUtils.h"
-#include "VKTPRequests.h"
-#include "VKTPSocketErrors.h"
+#include "util/NetUtils.h"
+#include "vktp/VKTPRequests.h"
+#include "vktp/VKTPSocketErrors.h"
 
 #include <QHostAddress>
 #include <QPointer>

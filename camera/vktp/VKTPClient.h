@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VKTPFraming.h"
-#include "VKTPMessages.h"
+#include "vktp/VKTPFraming.h"
+#include "vktp/VKTPMessages.h"
 
 #include <QBasicTimer>
 #include <QByteArray>

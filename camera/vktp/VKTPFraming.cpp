@@ -1,4 +1,4 @@
-#include "VKTPFraming.h"
+#include "vktp/VKTPFraming.h"
 
 namespace {
 constexpr char messageEnd[] = "\r\n\r\n";

@@ -1,4 +1,4 @@
-#include "VKTPMessages.h"
+#include "vktp/VKTPMessages.h"
 
 #include "Clock.h"
 

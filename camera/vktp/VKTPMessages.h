@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VKTPAttributes.h"
+#include "vktp/VKTPAttributes.h"
 
 #include <QDateTime>
 #include <QString>

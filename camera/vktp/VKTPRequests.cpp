@@ -1,7 +1,7 @@
-#include "VKTPRequests.h"
+#include "vktp/VKTPRequests.h"
 
 #include "Clock.h"
-#include "Md5.h"
+#include "vktp/Md5.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

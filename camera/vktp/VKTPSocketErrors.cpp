@@ -1,4 +1,4 @@
-#include "VKTPSocketErrors.h"
+#include "vktp/VKTPSocketErrors.h"
 
 namespace VktpSocketError {
 

@@ -1,4 +1,4 @@
-#include "VKTPTitles.h"
+#include "vktp/VKTPTitles.h"
 
 void TVKTPTitlesBaseEvent::Parse(const QString &text, const Clock &clock)
 {

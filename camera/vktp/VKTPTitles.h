@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VKTPClient.h"
+#include "vktp/VKTPClient.h"
 
 // The titles dialect: a titles server pushes text lines to numbered channels and clears a channel as a
 // whole.

@@ -1,7 +1,7 @@
 // Fuzz target for BMP loading: the input is written to a file and loaded into a frame image. A load
 // that succeeds must give the size the file's header states; one that is refused at the header must
 // leave the picture as it was.
-#include "CamImage.h"
+#include "image/CamImage.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 //
 // Input: flags (bit 0 titles recorded, bit 1 text as UTF-16), 4 bytes orientation, 6 bytes time, text.
 #include "Cp1251.h"
-#include "SceneFrame.h"
+#include "archive/SceneFrame.h"
 
 #include <QDateTime>
 #include <QLocale>

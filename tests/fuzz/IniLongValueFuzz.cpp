@@ -5,7 +5,7 @@
 // as the file can hold it (Windows-1251, line breaks as CR LF).
 #include "Cp1251.h"
 #include "IniDocument.h"
-#include "IniLongValue.h"
+#include "ini/IniLongValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Fuzz target for what a camera's JPEG goes through before and while it is decoded: the completeness
 // check, the header read and the decode into a frame image. The size a header reports must lie within
 // the picture bounds, and a decoded picture must have exactly that size.
-#include "CamImage.h"
-#include "JpegCodec.h"
+#include "image/CamImage.h"
+#include "image/JpegCodec.h"
 #include "RegistryStore.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 
 #include "Clock.h"
 #include "Cp1251.h"
-#include "VKTPAttributes.h"
-#include "VKTPFraming.h"
-#include "VKTPMessages.h"
-#include "VKTPTitles.h"
+#include "vktp/VKTPAttributes.h"
+#include "vktp/VKTPFraming.h"
+#include "vktp/VKTPMessages.h"
+#include "vktp/VKTPTitles.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "Clip.h"
 #include "Printers.h"
-#include "Scene.h"
+#include "archive/Scene.h"
 #include "TestJpeg.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "JpegCodec.h"
+#include "image/JpegCodec.h"
 #include "Printers.h"
 #include "RegistryStore.h"
-#include "Scene.h"
+#include "archive/Scene.h"
 #include "SceneCheck.h"
 #include "TestJpeg.h"
 

@@ -1,7 +1,7 @@
 #include "CameraRig.h"
 
 #include "Cp1251.h"
-#include "IPCam2.h"
+#include "ui/IPCam2.h"
 #include "TestJpeg.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CamBuff.h"
-#include "CamStreamParser.h"
+#include "util/CamBuff.h"
+#include "stream/CamStreamParser.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 // scenecheck: checks every scene below a record folder and lists what is not whole.
 //   scenecheck FOLDER [--no-decode]
-#include "JpegCodec.h"
+#include "image/JpegCodec.h"
 #include "SceneCheck.h"
 
 #include <QCommandLineParser>

@@ -1,8 +1,8 @@
 #include "FakeClock.h"
-#include "PreRecordingBuffer.h"
+#include "archive/PreRecordingBuffer.h"
 #include "Printers.h"
-#include "Scene.h"
-#include "SceneFiles.h"
+#include "archive/Scene.h"
+#include "archive/SceneFiles.h"
 
 #include "DelphiFormat.h"
 

@@ -1,6 +1,6 @@
 #include "Printers.h"
-#include "Scene.h"
-#include "SceneFiles.h"
+#include "archive/Scene.h"
+#include "archive/SceneFiles.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

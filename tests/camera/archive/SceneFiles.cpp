@@ -1,4 +1,4 @@
-#include "SceneFiles.h"
+#include "archive/SceneFiles.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,9 +1,9 @@
 #include "FakeClock.h"
 #include "Printers.h"
-#include "PreRecordingBuffer.h"
-#include "Scene.h"
-#include "SceneFiles.h"
-#include "SceneRecorder.h"
+#include "archive/PreRecordingBuffer.h"
+#include "archive/Scene.h"
+#include "archive/SceneFiles.h"
+#include "archive/SceneRecorder.h"
 
 #include "DelphiFormat.h"
 

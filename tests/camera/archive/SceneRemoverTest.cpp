@@ -1,7 +1,7 @@
 #include "FakeClock.h"
 #include "Printers.h"
-#include "Scene.h"
-#include "SceneRemover.h"
+#include "archive/Scene.h"
+#include "archive/SceneRemover.h"
 
 #include "DelphiFormat.h"
 

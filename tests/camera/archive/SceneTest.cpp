@@ -1,9 +1,9 @@
 #include "FakeClock.h"
 #include "Printers.h"
-#include "Scene.h"
-#include "SceneFiles.h"
-#include "SceneFrame.h"
-#include "ScenePath.h"
+#include "archive/Scene.h"
+#include "archive/SceneFiles.h"
+#include "archive/SceneFrame.h"
+#include "archive/ScenePath.h"
 
 #include "Cp1251.h"
 #include "DelphiFormat.h"

@@ -1,7 +1,7 @@
 // Writes scenes onto one pair of files for ever, continuing the pair with a fresh writer every few
 // frames, until it is killed. The crash test kills it at random moments.
-#include "Scene.h"
-#include "SceneFiles.h"
+#include "archive/Scene.h"
+#include "archive/SceneFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

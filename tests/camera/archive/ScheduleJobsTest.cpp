@@ -1,5 +1,5 @@
 #include "Printers.h"
-#include "ScheduleJobs.h"
+#include "archive/ScheduleJobs.h"
 
 #include <QStringList>
 

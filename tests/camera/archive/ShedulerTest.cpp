@@ -1,9 +1,9 @@
 #include "FakeClock.h"
 #include "Printers.h"
-#include "Sheduler.h"
+#include "archive/Sheduler.h"
 
 #include "Exceptions.h"
-#include "IniFileEx.h"
+#include "ini/IniFileEx.h"
 #include "IniFiles.h"
 #include "NamedFileLock.h"
 

@@ -1,6 +1,6 @@
-#include "CamCounters.h"
+#include "control/CamCounters.h"
 #include "Printers.h"
-#include "SceneDeletedText.h"
+#include "archive/SceneDeletedText.h"
 
 #include <gtest/gtest.h>
 

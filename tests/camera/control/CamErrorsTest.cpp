@@ -1,4 +1,4 @@
-#include "CamErrors.h"
+#include "control/CamErrors.h"
 #include "Printers.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "CamFile.h"
+#include "control/CamFile.h"
 #include "Cp1251.h"
 #include "Exceptions.h"
 #include "ExeDir.h"
-#include "IniFileEx.h"
+#include "ini/IniFileEx.h"
 #include "Printers.h"
-#include "SettingsProbe.h"
-#include "StringUtils.h"
+#include "control/SettingsProbe.h"
+#include "util/StringUtils.h"
 #include "TempExeDir.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // Appends numbered lines to a camera log, so that a test can run several writers at once in separate
 // processes. Arguments: <exe dir> <camera name> <line count> <writer tag>.
-#include "CamLog.h"
+#include "control/CamLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "CamLog.h"
+#include "control/CamLog.h"
 #include "Cp1251.h"
 #include "Printers.h"
 #include "TempExeDir.h"

@@ -1,6 +1,6 @@
-#include "CamPasswords.h"
+#include "control/CamPasswords.h"
 #include "Printers.h"
-#include "StringUtils.h"
+#include "util/StringUtils.h"
 #include "TempExeDir.h"
 
 #include <gtest/gtest.h>

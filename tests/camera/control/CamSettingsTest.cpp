@@ -1,7 +1,7 @@
-#include "CamSettings.h"
+#include "control/CamSettings.h"
 #include "ExeDir.h"
 #include "Printers.h"
-#include "SettingsProbe.h"
+#include "control/SettingsProbe.h"
 #include "TempExeDir.h"
 
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "CaptionTemplate.h"
+#include "control/CaptionTemplate.h"
 #include "Printers.h"
 
-#include "FilesUtils.h"
+#include "util/FilesUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Printers.h"
-#include "PtzCommands.h"
+#include "control/PtzCommands.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CamSettings.h"
+#include "control/CamSettings.h"
 
 #include <vector>
 

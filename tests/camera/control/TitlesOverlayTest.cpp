@@ -1,5 +1,5 @@
 #include "Printers.h"
-#include "TitlesOverlay.h"
+#include "control/TitlesOverlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CamImage.h"
-#include "PictureTestSupport.h"
+#include "image/CamImage.h"
+#include "image/PictureTestSupport.h"
 #include "Printers.h"
 
 #include <QFontDatabase>

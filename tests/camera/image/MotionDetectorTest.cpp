@@ -1,9 +1,9 @@
-#include "CamImage.h"
+#include "image/CamImage.h"
 #include "DelphiFormat.h"
 #include "FakeClock.h"
 #include "IniFiles.h"
-#include "MotionDetector.h"
-#include "PictureTestSupport.h"
+#include "image/MotionDetector.h"
+#include "image/PictureTestSupport.h"
 #include "Printers.h"
 
 #include <QFile>

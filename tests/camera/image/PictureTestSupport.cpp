@@ -1,6 +1,6 @@
-#include "PictureTestSupport.h"
+#include "image/PictureTestSupport.h"
 
-#include "CamImage.h"
+#include "image/CamImage.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "CamImage.h"
-#include "MotionDetector.h"
-#include "PictureTestSupport.h"
-#include "RowSums.h"
+#include "image/CamImage.h"
+#include "image/MotionDetector.h"
+#include "image/PictureTestSupport.h"
+#include "image/RowSums.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 //   hold <file>                      take the file's lock, print "locked", wait to be killed
 //   crash-save <file> <bytes>        die (file size limit) while saving a value longer than <bytes>
 
-#include "IniFileEx.h"
-#include "IniTestValues.h"
+#include "ini/IniFileEx.h"
+#include "ini/IniTestValues.h"
 
 #include <QLocale>
 

@@ -1,5 +1,5 @@
-#include "IniFileEx.h"
-#include "IniTestValues.h"
+#include "ini/IniFileEx.h"
+#include "ini/IniTestValues.h"
 #include "Printers.h"
 
 #include <QDir>

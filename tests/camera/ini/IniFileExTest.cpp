@@ -1,8 +1,8 @@
 #include "Cp1251.h"
 #include "FakeClock.h"
-#include "IniFileEx.h"
-#include "IniLongValue.h"
-#include "IniTestValues.h"
+#include "ini/IniFileEx.h"
+#include "ini/IniLongValue.h"
+#include "ini/IniTestValues.h"
 #include "Printers.h"
 #include "SystemError.h"
 

@@ -1,4 +1,4 @@
-#include "IniTestValues.h"
+#include "ini/IniTestValues.h"
 
 #include <QRegularExpression>
 

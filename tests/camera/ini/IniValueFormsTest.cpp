@@ -1,7 +1,7 @@
-#include "ColorText.h"
-#include "EdgeRect.h"
+#include "ini/ColorText.h"
+#include "ini/EdgeRect.h"
 #include "Printers.h"
-#include "TextFont.h"
+#include "ini/TextFont.h"
 
 #include <gtest/gtest.h>
 

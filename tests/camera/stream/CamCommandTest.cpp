@@ -1,4 +1,4 @@
-#include "CamCommand.h"
+#include "stream/CamCommand.h"
 #include "FakeCamera.h"
 #include "Printers.h"
 

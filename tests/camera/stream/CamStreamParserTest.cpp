@@ -1,5 +1,5 @@
-#include "CamBuff.h"
-#include "CamStreamParser.h"
+#include "util/CamBuff.h"
+#include "stream/CamStreamParser.h"
 #include "FakeCamera.h"
 #include "Printers.h"
 #include "ScriptedStreamSource.h"

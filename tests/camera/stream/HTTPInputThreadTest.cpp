@@ -1,7 +1,7 @@
 #include "FakeCamera.h"
-#include "HTTPInputThread.h"
+#include "stream/HTTPInputThread.h"
 #include "Printers.h"
-#include "StreamReaderSupport.h"
+#include "stream/StreamReaderSupport.h"
 #include "TestJpeg.h"
 
 #include <QTest>

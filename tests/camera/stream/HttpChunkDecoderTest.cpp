@@ -1,5 +1,5 @@
 #include "FakeCamera.h"
-#include "HttpChunkDecoder.h"
+#include "stream/HttpChunkDecoder.h"
 #include "Printers.h"
 
 #include <gtest/gtest.h>

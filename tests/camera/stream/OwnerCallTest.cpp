@@ -1,4 +1,4 @@
-#include "OwnerCall.h"
+#include "stream/OwnerCall.h"
 
 #include <QObject>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CamFrame.h"
+#include "stream/CamFrame.h"
 #include "Clock.h"
 
 #include <QBuffer>

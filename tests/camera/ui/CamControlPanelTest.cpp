@@ -1,4 +1,4 @@
-#include "CamControlPanel.h"
+#include "ui/CamControlPanel.h"
 #include "Printers.h"
 
 #include <QAbstractButton>

@@ -3,13 +3,13 @@
 // A camera control on a fake stream thread, a fake clock and a temporary <exe dir>, with the hooks the
 // pipeline, picture and input tests need to put it into a state.
 
-#include "IPCam2.h"
+#include "ui/IPCam2.h"
 #include "WaitFor.h"
 
-#include "CamImage.h"
-#include "CamCommand.h"
+#include "image/CamImage.h"
+#include "stream/CamCommand.h"
 #include "Cp1251.h"
-#include "FakeCamStream.h"
+#include "ui/FakeCamStream.h"
 #include "FakeClock.h"
 #include "TempExeDir.h"
 

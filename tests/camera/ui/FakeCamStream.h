@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CamStreamThread.h"
+#include "stream/CamStreamThread.h"
 
 #include <QString>
 #include <QStringList>

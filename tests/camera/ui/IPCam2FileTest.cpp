@@ -1,17 +1,17 @@
 // The camera control reading and writing its camera file whole: its own sections through the setters,
 // then the detector's keys and the schedule's section.
-#include "IPCam2.h"
+#include "ui/IPCam2.h"
 
 #include "Cp1251.h"
 #include "Exceptions.h"
-#include "FakeCamStream.h"
+#include "ui/FakeCamStream.h"
 #include "FakeClock.h"
-#include "IniFileEx.h"
-#include "MotionDetector.h"
-#include "PreRecordingBuffer.h"
+#include "ini/IniFileEx.h"
+#include "image/MotionDetector.h"
+#include "archive/PreRecordingBuffer.h"
 #include "Printers.h"
-#include "Sheduler.h"
-#include "StringUtils.h"
+#include "archive/Sheduler.h"
+#include "util/StringUtils.h"
 #include "TempExeDir.h"
 
 #include <QFile>

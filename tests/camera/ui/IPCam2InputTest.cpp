@@ -1,13 +1,13 @@
 // How the operator steers a camera through its control: keys, clicks, the wheel, the PTZ bar, the
 // joystick; and the titles that the titles client brings.
-#include "CamControlTestSupport.h"
+#include "ui/CamControlTestSupport.h"
 
-#include "CamControlPanel.h"
+#include "ui/CamControlPanel.h"
 #include "FakeCamera.h"
 #include "FakeJoystick.h"
 #include "Printers.h"
-#include "Scene.h"
-#include "VKTPTitles.h"
+#include "archive/Scene.h"
+#include "vktp/VKTPTitles.h"
 
 #include <QAbstractButton>
 #include <QCursor>

@@ -1,9 +1,9 @@
 // The camera control on its real stream thread, against the fake camera on 127.0.0.1.
-#include "IPCam2.h"
+#include "ui/IPCam2.h"
 
-#include "CamImage.h"
+#include "image/CamImage.h"
 #include "FakeCamera.h"
-#include "JpegCodec.h"
+#include "image/JpegCodec.h"
 #include "Printers.h"
 #include "WaitFor.h"
 #include "TempExeDir.h"

@@ -1,8 +1,8 @@
 // What the camera control paints, checked on grabbed pictures and on its frame image.
-#include "CamControlTestSupport.h"
+#include "ui/CamControlTestSupport.h"
 
-#include "CamControlPanel.h"
-#include "CamPicture.h"
+#include "ui/CamControlPanel.h"
+#include "control/CamPicture.h"
 #include "Printers.h"
 
 #include <QPixmap>

@@ -1,13 +1,13 @@
 // The camera control's frame pipeline, recording and one-second timer, on a fake stream thread and a
 // fake clock.
-#include "CamControlTestSupport.h"
+#include "ui/CamControlTestSupport.h"
 
-#include "MotionDetector.h"
-#include "PreRecordingBuffer.h"
+#include "image/MotionDetector.h"
+#include "archive/PreRecordingBuffer.h"
 #include "Printers.h"
-#include "Scene.h"
-#include "SceneFiles.h"
-#include "Sheduler.h"
+#include "archive/Scene.h"
+#include "archive/SceneFiles.h"
+#include "archive/Sheduler.h"
 
 #include "DelphiFormat.h"
 

@@ -1,12 +1,12 @@
 // The camera control end to end: real stream thread, real clock, real scenes on disk, fed by the fake
 // camera and by ffmpeg serving an MJPEG stream on 127.0.0.1.
-#include "IPCam2.h"
+#include "ui/IPCam2.h"
 
 #include "FakeCamera.h"
-#include "JpegCodec.h"
+#include "image/JpegCodec.h"
 #include "Printers.h"
 #include "WaitFor.h"
-#include "SceneFiles.h"
+#include "archive/SceneFiles.h"
 #include "Sockets.h"
 #include "TempExeDir.h"
 #include "TestJpeg.h"

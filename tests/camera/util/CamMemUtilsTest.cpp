@@ -1,4 +1,4 @@
-#include "CamMemUtils.h"
+#include "util/CamMemUtils.h"
 
 #include <gtest/gtest.h>
 

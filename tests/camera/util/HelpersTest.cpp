@@ -1,8 +1,8 @@
-#include "FilesUtils.h"
-#include "NetUtils.h"
+#include "util/FilesUtils.h"
+#include "util/NetUtils.h"
 #include "Printers.h"
-#include "StringUtils.h"
-#include "utils.h"
+#include "util/StringUtils.h"
+#include "util/utils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "NetUtils.h"
+#include "util/NetUtils.h"
 #include "StopEvent.h"
 
 #include <arpa/inet.h>

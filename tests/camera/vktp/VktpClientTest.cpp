@@ -2,9 +2,9 @@
 #include "FakeVktpServer.h"
 #include "Printers.h"
 #include "TempExeDir.h"
-#include "VKTPClient.h"
-#include "VKTPSocketErrors.h"
-#include "VKTPTitles.h"
+#include "vktp/VKTPClient.h"
+#include "vktp/VKTPSocketErrors.h"
+#include "vktp/VKTPTitles.h"
 
 #include <QTcpServer>
 #include <QTest>

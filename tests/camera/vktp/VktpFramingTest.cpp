@@ -1,5 +1,5 @@
 #include "Printers.h"
-#include "VKTPFraming.h"
+#include "vktp/VKTPFraming.h"
 
 #include <gtest/gtest.h>
 

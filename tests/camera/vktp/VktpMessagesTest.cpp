@@ -1,11 +1,11 @@
 #include "FakeClock.h"
-#include "Md5.h"
+#include "vktp/Md5.h"
 #include "Printers.h"
-#include "VKTPAttributes.h"
-#include "VKTPClient.h"
-#include "VKTPMessages.h"
-#include "VKTPRequests.h"
-#include "VKTPTitles.h"
+#include "vktp/VKTPAttributes.h"
+#include "vktp/VKTPClient.h"
+#include "vktp/VKTPMessages.h"
+#include "vktp/VKTPRequests.h"
+#include "vktp/VKTPTitles.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
