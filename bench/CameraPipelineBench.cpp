@@ -12,13 +12,13 @@
 //   bench_camera_pipeline [--cameras K | --sweep 1,2,4,8,...] [--size 1920x1080 | --clip FILE] [--fps 25]
 //                         [--view full|WxH] [--seconds 20] [--cam FILE ...] [--no-motion] [--no-recording]
 //                         [--no-live]
-#include "image/CamImage.h"
+#include "archive/PreRecordingBuffer.h"
 #include "CameraRig.h"
 #include "Clip.h"
-#include "ui/IPCam2.h"
+#include "image/CamImage.h"
 #include "image/JpegCodec.h"
-#include "archive/PreRecordingBuffer.h"
 #include "ProcessUsage.h"
+#include "ui/IPCam2.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

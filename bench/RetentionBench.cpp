@@ -1,7 +1,7 @@
 // One retention cycle over 100,000 files with the pause set to 0, all rules on and nothing to delete.
 // Prints the time per file, and a bare listing of the same tree for reference.
-#include "ConfinedTree.h"
 #include "archive/SceneRemover.h"
+#include "ConfinedTree.h"
 
 #include <QCoreApplication>
 #include <QDir>

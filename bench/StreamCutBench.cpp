@@ -1,10 +1,10 @@
 // Cost of cutting frames out of a recorded multipart stream, as a ratio to a bare TurboJPEG decode of the
 // same frames. Target: cutting costs at most 0.02 of decoding.
-#include "util/CamBuff.h"
-#include "stream/CamStreamParser.h"
 #include "FakeCamera.h"
 #include "ScriptedStreamSource.h"
+#include "stream/CamStreamParser.h"
 #include "TestJpeg.h"
+#include "util/CamBuff.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "archive/PreRecordingBuffer.h"
 
-#include "DelphiFormat.h"
 #include "archive/Scene.h"
+#include "DelphiFormat.h"
 
 TPreRecordingBuffer::TPreRecordingBuffer(const Clock &clock)
     : m_clock(clock)

@@ -1,8 +1,8 @@
 #include "archive/Scene.h"
 
+#include "archive/SceneFrame.h"
 #include "DelphiFormat.h"
 #include "util/FilesUtils.h"
-#include "archive/SceneFrame.h"
 
 #include <QFileInfo>
 #include <QtEndian>

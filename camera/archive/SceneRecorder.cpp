@@ -1,10 +1,10 @@
 #include "archive/SceneRecorder.h"
 
-#include "DelphiFormat.h"
-#include "util/FilesUtils.h"
 #include "archive/PreRecordingBuffer.h"
 #include "archive/Scene.h"
 #include "archive/ScenePath.h"
+#include "DelphiFormat.h"
+#include "util/FilesUtils.h"
 
 #include <limits>
 

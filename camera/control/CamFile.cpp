@@ -4,8 +4,8 @@
 #include "control/CamSettings.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
-#include "util/FilesUtils.h"
 #include "ini/IniFileEx.h"
+#include "util/FilesUtils.h"
 #include "util/utils.h"
 
 #include <QAnyStringView>

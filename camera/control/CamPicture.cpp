@@ -1,8 +1,8 @@
 #include "control/CamPicture.h"
 
-#include "image/CamImage.h"
-#include "DelphiFormat.h"
 #include "control/TitlesOverlay.h"
+#include "DelphiFormat.h"
+#include "image/CamImage.h"
 
 namespace CamPicture {
 

@@ -1,11 +1,11 @@
 #include "image/MotionDetector.h"
 
-#include "image/CamImage.h"
 #include "DelphiFormat.h"
-#include "util/FilesUtils.h"
-#include "IniFiles.h"
-#include "util/PerfTimer.h"
+#include "image/CamImage.h"
 #include "image/RowSums.h"
+#include "IniFiles.h"
+#include "util/FilesUtils.h"
+#include "util/PerfTimer.h"
 
 #include <QDir>
 #include <QFileInfo>

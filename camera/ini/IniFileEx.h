@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ini/EdgeRect.h"
+#include "ini/TextFont.h"
 #include "IniFiles.h"
 #include "NamedFileLock.h"
-#include "ini/TextFont.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "ini/TextFont.h"
 
-#include "ini/ColorText.h"
 #include "DelphiFormat.h"
+#include "ini/ColorText.h"
 
 #include <QRegularExpression>
 

@@ -2,8 +2,8 @@
 
 #include "Cp1251.h"
 #include "DelphiFormat.h"
-#include "util/NetUtils.h"
 #include "Sockets.h"
+#include "util/NetUtils.h"
 
 #include <QMutexLocker>
 #include <QThread>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stream/CamFrame.h"
 #include "image/CamImage.h"
+#include "stream/CamFrame.h"
 
 // The stream reader's JPEG work on the frame image and the codec binding: a decode target and a scale
 // target of the reader's own, used on the reader's thread only.

@@ -1,8 +1,8 @@
 #include "stream/CamStreamParser.h"
 
+#include "DelphiFormat.h"
 #include "util/CamBuff.h"
 #include "util/CamMemUtils.h"
-#include "DelphiFormat.h"
 
 #include <QByteArrayView>
 

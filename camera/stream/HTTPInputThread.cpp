@@ -2,8 +2,8 @@
 
 #include "Clock.h"
 #include "Cp1251.h"
-#include "util/NetUtils.h"
 #include "Sockets.h"
+#include "util/NetUtils.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "util/CamBuff.h"
+#include "StopEvent.h"
 #include "stream/CamFrame.h"
 #include "stream/CamStreamParser.h"
 #include "stream/OwnerCall.h"
-#include "StopEvent.h"
+#include "util/CamBuff.h"
 
 #include <QByteArray>
 #include <QMutex>

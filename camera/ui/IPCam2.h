@@ -1,11 +1,12 @@
 #pragma once
 
+#include "archive/SceneRecorder.h"
+#include "archive/ScheduleJobs.h"
+#include "Clock.h"
 #include "control/CamCounters.h"
 #include "control/CamSettings.h"
-#include "stream/CamStreamThread.h"
 #include "control/CamTypes.h"
-#include "Clock.h"
-#include "archive/SceneRecorder.h"
+#include "stream/CamStreamThread.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -37,7 +38,7 @@ class TVKTPTitlesClient;
 // control adds the reactions (reconnect, pass to the running threads, restart recording).
 // Notifications are signals with the control as sender. Everything runs on the GUI thread; the worker
 // threads report through TCamStreamReceiver and the retention thread's queued signals.
-class TIPCam2 : public QWidget, public CamSettings, private TCamStreamReceiver
+class TIPCam2 : public QWidget, public CamSettings, public TScheduleTarget, private TCamStreamReceiver
 {
     Q_OBJECT
 
@@ -50,9 +51,9 @@ public:
     static CamStreamFactory DefaultStreamFactory();
 
     // Starts the stream thread unless one runs; the control is connected once the first frame arrives.
-    void Connect();
+    void Connect() override;
     // Ends the stream thread (also when none runs), clears the connection's counts, closes the scene.
-    void Disconnect();
+    void Disconnect() override;
 
     // Reads a camera file through the setters; a missing file changes nothing. Disconnects a connected
     // control first and does not connect. A 64-bit value that is no number raises EConvertError; the
@@ -69,10 +70,10 @@ public:
     static QString DecryptPassword(const QString &stored);
 
     // Recording and detection switches (the schedule and the settings use them) and the open scene.
-    void StartRecording();
-    void StopRecording();
-    void StartMotionDetector();
-    void StopMotionDetector();
+    void StartRecording() override;
+    void StopRecording() override;
+    void StartMotionDetector() override;
+    void StopMotionDetector() override;
     // Opens the scene named after the moment (an existing pair of that name is continued).
     void OpenScene(const QDateTime &time);
     void CloseScene();
@@ -106,8 +107,8 @@ public:
     TSceneRemover *SceneRemover() const { return m_remover.get(); }
     TScene *Scene() const { return m_recorder->Scene(); }
     TVKTPTitlesClient *TitlesClient() const { return m_titlesClient.get(); }
-    bool IsConnecting() const { return m_isConnecting; }
-    bool IsConnected() const { return m_isConnected; }
+    bool IsConnecting() const override { return m_isConnecting; }
+    bool IsConnected() const override { return m_isConnected; }
     bool Recording() const { return m_recorder->Recording(); }
     bool PreRecording() const { return m_recorder->PreRecording(); }
     // The last write into the open scene failed (disk full, folder not writable): that frame was
@@ -116,7 +117,8 @@ public:
     bool Motion() const { return m_motion; }
     int LastError() const { return m_lastError; }
     TModes Mode() const { return m_mode; }
-    bool RecordingStarted() const { return m_recordingStarted; }
+    bool RecordingStarted() const override { return m_recordingStarted; }
+    bool MotionDetection() const override { return CamSettings::MotionDetection(); }
     const CamCounters &Counters() const { return m_counters; }
     qint64 UsedDiskSpace() const { return m_counters.UsedDiskSpace; }
     qint64 TrafCount() const { return m_counters.TrafCount; }

@@ -1,8 +1,8 @@
 #include "util/FilesUtils.h"
 
-#include "util/ByteSizeText.h"
 #include "DelphiFormat.h"
 #include "FileSystem.h"
+#include "util/ByteSizeText.h"
 
 #include <QDir>
 #include <QFile>

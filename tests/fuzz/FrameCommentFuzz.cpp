@@ -4,8 +4,8 @@
 // characters Windows-1251 lacks and the neutralised "<"), and the segment's length must match.
 //
 // Input: flags (bit 0 titles recorded, bit 1 text as UTF-16), 4 bytes orientation, 6 bytes time, text.
-#include "Cp1251.h"
 #include "archive/SceneFrame.h"
+#include "Cp1251.h"
 
 #include <QDateTime>
 #include <QLocale>

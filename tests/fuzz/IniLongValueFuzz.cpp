@@ -4,8 +4,8 @@
 // chunks, is a value that is split, stored, written out, parsed again and read back; it must come back
 // as the file can hold it (Windows-1251, line breaks as CR LF).
 #include "Cp1251.h"
-#include "IniDocument.h"
 #include "ini/IniLongValue.h"
+#include "IniDocument.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,10 +5,10 @@
 // Whatever the files hold, the writer must keep the index a whole number of records whose last one
 // points at the frame it appended; and a scene that was whole before must still be whole, one frame
 // longer, after the writer continued it.
+#include "archive/Scene.h"
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
 #include "RegistryStore.h"
-#include "archive/Scene.h"
 #include "SceneCheck.h"
 
 #include <QDateTime>

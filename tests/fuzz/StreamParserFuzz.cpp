@@ -1,8 +1,8 @@
 // Fuzz target for the camera stream parser: the input picks the cutting operation and how the bytes are
 // split into reads, then is fed as a camera's answer. Every frame returned must lie within the held bytes.
-#include "util/CamBuff.h"
-#include "stream/CamStreamParser.h"
 #include "ScriptedStreamSource.h"
+#include "stream/CamStreamParser.h"
+#include "util/CamBuff.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "IniFiles.h"
 #include "Cp1251.h"
+#include "IniFiles.h"
 #include "Printers.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "RegistryStore.h"
 #include "Printers.h"
+#include "RegistryStore.h"
 #include "TempExeDir.h"
 
 #include <QDir>

@@ -10,11 +10,11 @@
 #include "CameraRig.h"
 #include "Clip.h"
 #include "FaultCamera.h"
-#include "ui/IPCam2.h"
 #include "image/JpegCodec.h"
 #include "ProcessUsage.h"
 #include "ReturnLatency.h"
 #include "SceneCheck.h"
+#include "ui/IPCam2.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
+#include "archive/Scene.h"
 #include "Clip.h"
 #include "Printers.h"
-#include "archive/Scene.h"
 #include "TestJpeg.h"
 
 #include <QFile>

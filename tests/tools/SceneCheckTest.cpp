@@ -1,7 +1,7 @@
+#include "archive/Scene.h"
 #include "image/JpegCodec.h"
 #include "Printers.h"
 #include "RegistryStore.h"
-#include "archive/Scene.h"
 #include "SceneCheck.h"
 #include "TestJpeg.h"
 

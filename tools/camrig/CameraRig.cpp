@@ -1,8 +1,8 @@
 #include "CameraRig.h"
 
 #include "Cp1251.h"
-#include "ui/IPCam2.h"
 #include "TestJpeg.h"
+#include "ui/IPCam2.h"
 
 #include <QDir>
 #include <QFile>

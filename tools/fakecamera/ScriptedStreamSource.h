@@ -1,7 +1,7 @@
 #pragma once
 
-#include "util/CamBuff.h"
 #include "stream/CamStreamParser.h"
+#include "util/CamBuff.h"
 
 #include <QByteArray>
 #include <QList>

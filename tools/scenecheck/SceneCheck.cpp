@@ -1,8 +1,8 @@
 #include "SceneCheck.h"
 
+#include "archive/SceneFrame.h"
 #include "DelphiFormat.h"
 #include "image/JpegCodec.h"
-#include "archive/SceneFrame.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "FakeClock.h"
 #include "archive/PreRecordingBuffer.h"
-#include "Printers.h"
 #include "archive/Scene.h"
 #include "archive/SceneFiles.h"
+#include "FakeClock.h"
+#include "Printers.h"
 
 #include "DelphiFormat.h"
 

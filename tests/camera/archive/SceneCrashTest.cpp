@@ -1,6 +1,6 @@
-#include "Printers.h"
 #include "archive/Scene.h"
 #include "archive/SceneFiles.h"
+#include "Printers.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "FakeClock.h"
-#include "Printers.h"
 #include "archive/PreRecordingBuffer.h"
 #include "archive/Scene.h"
 #include "archive/SceneFiles.h"
 #include "archive/SceneRecorder.h"
+#include "FakeClock.h"
+#include "Printers.h"
 
 #include "DelphiFormat.h"
 

@@ -1,7 +1,7 @@
-#include "FakeClock.h"
-#include "Printers.h"
 #include "archive/Scene.h"
 #include "archive/SceneRemover.h"
+#include "FakeClock.h"
+#include "Printers.h"
 
 #include "DelphiFormat.h"
 

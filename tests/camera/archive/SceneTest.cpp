@@ -1,9 +1,9 @@
-#include "FakeClock.h"
-#include "Printers.h"
 #include "archive/Scene.h"
 #include "archive/SceneFiles.h"
 #include "archive/SceneFrame.h"
 #include "archive/ScenePath.h"
+#include "FakeClock.h"
+#include "Printers.h"
 
 #include "Cp1251.h"
 #include "DelphiFormat.h"

@@ -1,5 +1,5 @@
-#include "Printers.h"
 #include "archive/ScheduleJobs.h"
+#include "Printers.h"
 
 #include <QStringList>
 
@@ -24,44 +24,44 @@ void PrintTo(const CameraState &s, std::ostream *os)
         << ", detector " << s.motionDetection << "}";
 }
 
-class StandInCamera
+class StandInCamera : public TScheduleTarget
 {
 public:
     explicit StandInCamera(CameraState state) : state(state) {}
 
-    bool IsConnected() const { return state.connected; }
-    bool IsConnecting() const { return state.connecting; }
-    bool RecordingStarted() const { return state.recordingStarted; }
-    bool MotionDetection() const { return state.motionDetection; }
+    bool IsConnected() const override { return state.connected; }
+    bool IsConnecting() const override { return state.connecting; }
+    bool RecordingStarted() const override { return state.recordingStarted; }
+    bool MotionDetection() const override { return state.motionDetection; }
 
-    void Connect()
+    void Connect() override
     {
         if (state.connecting)
             return;
         log << QStringLiteral("Соединение...");
         state.connecting = true;
     }
-    void Disconnect()
+    void Disconnect() override
     {
         state.connected = state.connecting = false;
         log << QStringLiteral("Соединение разорвано");
     }
-    void StartRecording()
+    void StartRecording() override
     {
         state.recordingStarted = true;
         log << QStringLiteral("Запись запущена");
     }
-    void StopRecording()
+    void StopRecording() override
     {
         state.recordingStarted = false;
         log << QStringLiteral("Запись остановлена");
     }
-    void StartMotionDetector()
+    void StartMotionDetector() override
     {
         log << QStringLiteral("Запуск детектора движения...");
         state.motionDetection = true;
     }
-    void StopMotionDetector()
+    void StopMotionDetector() override
     {
         log << QStringLiteral("Остановка детектора движения");
         state.motionDetection = false;

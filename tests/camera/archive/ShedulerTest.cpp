@@ -1,6 +1,6 @@
+#include "archive/Sheduler.h"
 #include "FakeClock.h"
 #include "Printers.h"
-#include "archive/Sheduler.h"
 
 #include "Exceptions.h"
 #include "ini/IniFileEx.h"

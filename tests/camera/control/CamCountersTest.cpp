@@ -1,6 +1,6 @@
+#include "archive/SceneDeletedText.h"
 #include "control/CamCounters.h"
 #include "Printers.h"
-#include "archive/SceneDeletedText.h"
 
 #include <gtest/gtest.h>
 

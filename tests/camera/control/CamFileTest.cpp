@@ -1,12 +1,12 @@
 #include "control/CamFile.h"
+#include "control/SettingsProbe.h"
 #include "Cp1251.h"
 #include "Exceptions.h"
 #include "ExeDir.h"
 #include "ini/IniFileEx.h"
 #include "Printers.h"
-#include "control/SettingsProbe.h"
-#include "util/StringUtils.h"
 #include "TempExeDir.h"
+#include "util/StringUtils.h"
 
 #include <QFile>
 #include <QVariant>

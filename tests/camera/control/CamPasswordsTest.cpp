@@ -1,7 +1,7 @@
 #include "control/CamPasswords.h"
 #include "Printers.h"
-#include "util/StringUtils.h"
 #include "TempExeDir.h"
+#include "util/StringUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "control/CamSettings.h"
+#include "control/SettingsProbe.h"
 #include "ExeDir.h"
 #include "Printers.h"
-#include "control/SettingsProbe.h"
 #include "TempExeDir.h"
 
 #include <QVariant>

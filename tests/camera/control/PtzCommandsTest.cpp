@@ -1,5 +1,5 @@
-#include "Printers.h"
 #include "control/PtzCommands.h"
+#include "Printers.h"
 
 #include <QHash>
 

@@ -1,5 +1,5 @@
-#include "Printers.h"
 #include "control/TitlesOverlay.h"
+#include "Printers.h"
 
 #include <gtest/gtest.h>
 

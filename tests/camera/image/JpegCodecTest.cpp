@@ -1,5 +1,5 @@
-#include "image/CamImage.h"
 #include "CpuId.h"
+#include "image/CamImage.h"
 #include "image/JpegCodec.h"
 #include "image/PictureTestSupport.h"
 #include "Printers.h"

@@ -1,9 +1,9 @@
-#include "image/CamImage.h"
 #include "DelphiFormat.h"
 #include "FakeClock.h"
-#include "IniFiles.h"
+#include "image/CamImage.h"
 #include "image/MotionDetector.h"
 #include "image/PictureTestSupport.h"
+#include "IniFiles.h"
 #include "Printers.h"
 
 #include <QFile>

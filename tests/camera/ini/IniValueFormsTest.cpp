@@ -1,7 +1,7 @@
 #include "ini/ColorText.h"
 #include "ini/EdgeRect.h"
-#include "Printers.h"
 #include "ini/TextFont.h"
+#include "Printers.h"
 
 #include <gtest/gtest.h>
 

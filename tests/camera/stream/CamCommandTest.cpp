@@ -1,6 +1,6 @@
-#include "stream/CamCommand.h"
 #include "FakeCamera.h"
 #include "Printers.h"
+#include "stream/CamCommand.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "util/CamBuff.h"
-#include "stream/CamStreamParser.h"
 #include "FakeCamera.h"
 #include "Printers.h"
 #include "ScriptedStreamSource.h"
+#include "stream/CamStreamParser.h"
+#include "util/CamBuff.h"
 
 #include <gtest/gtest.h>
 

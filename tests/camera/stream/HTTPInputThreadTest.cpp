@@ -1,6 +1,6 @@
 #include "FakeCamera.h"
-#include "stream/HTTPInputThread.h"
 #include "Printers.h"
+#include "stream/HTTPInputThread.h"
 #include "stream/StreamReaderSupport.h"
 #include "TestJpeg.h"
 

@@ -1,6 +1,6 @@
 #include "FakeCamera.h"
-#include "stream/HttpChunkDecoder.h"
 #include "Printers.h"
+#include "stream/HttpChunkDecoder.h"
 
 #include <gtest/gtest.h>
 

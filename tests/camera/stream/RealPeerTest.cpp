@@ -1,9 +1,9 @@
 // The reader against real MJPEG servers from Debian's packages, on 127.0.0.1. A test skips itself when
 // its server program is not installed.
 #include "FakeCamera.h"
-#include "stream/HTTPInputThread.h"
 #include "Printers.h"
 #include "Sockets.h"
+#include "stream/HTTPInputThread.h"
 #include "stream/StreamReaderSupport.h"
 #include "TestJpeg.h"
 

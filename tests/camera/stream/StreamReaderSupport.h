@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stream/CamFrame.h"
 #include "Clock.h"
+#include "stream/CamFrame.h"
 
 #include <QBuffer>
 #include <QByteArray>

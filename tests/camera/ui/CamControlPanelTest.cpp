@@ -1,5 +1,5 @@
-#include "ui/CamControlPanel.h"
 #include "Printers.h"
+#include "ui/CamControlPanel.h"
 
 #include <QAbstractButton>
 #include <QCursor>

@@ -6,12 +6,12 @@
 #include "ui/IPCam2.h"
 #include "WaitFor.h"
 
+#include "Cp1251.h"
+#include "FakeClock.h"
 #include "image/CamImage.h"
 #include "stream/CamCommand.h"
-#include "Cp1251.h"
-#include "ui/FakeCamStream.h"
-#include "FakeClock.h"
 #include "TempExeDir.h"
+#include "ui/FakeCamStream.h"
 
 #include <QColor>
 #include <QCoreApplication>

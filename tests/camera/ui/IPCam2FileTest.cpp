@@ -2,17 +2,17 @@
 // then the detector's keys and the schedule's section.
 #include "ui/IPCam2.h"
 
+#include "archive/PreRecordingBuffer.h"
+#include "archive/Sheduler.h"
 #include "Cp1251.h"
 #include "Exceptions.h"
-#include "ui/FakeCamStream.h"
 #include "FakeClock.h"
-#include "ini/IniFileEx.h"
 #include "image/MotionDetector.h"
-#include "archive/PreRecordingBuffer.h"
+#include "ini/IniFileEx.h"
 #include "Printers.h"
-#include "archive/Sheduler.h"
-#include "util/StringUtils.h"
 #include "TempExeDir.h"
+#include "ui/FakeCamStream.h"
+#include "util/StringUtils.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -2,11 +2,11 @@
 // joystick; and the titles that the titles client brings.
 #include "ui/CamControlTestSupport.h"
 
-#include "ui/CamControlPanel.h"
+#include "archive/Scene.h"
 #include "FakeCamera.h"
 #include "FakeJoystick.h"
 #include "Printers.h"
-#include "archive/Scene.h"
+#include "ui/CamControlPanel.h"
 #include "vktp/VKTPTitles.h"
 
 #include <QAbstractButton>

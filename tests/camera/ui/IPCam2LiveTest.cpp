@@ -1,13 +1,13 @@
 // The camera control on its real stream thread, against the fake camera on 127.0.0.1.
 #include "ui/IPCam2.h"
 
-#include "image/CamImage.h"
 #include "FakeCamera.h"
+#include "image/CamImage.h"
 #include "image/JpegCodec.h"
 #include "Printers.h"
-#include "WaitFor.h"
 #include "TempExeDir.h"
 #include "TestJpeg.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
 // What the camera control paints, checked on grabbed pictures and on its frame image.
 #include "ui/CamControlTestSupport.h"
 
-#include "ui/CamControlPanel.h"
 #include "control/CamPicture.h"
 #include "Printers.h"
+#include "ui/CamControlPanel.h"
 
 #include <QPixmap>
 #include <QSignalSpy>

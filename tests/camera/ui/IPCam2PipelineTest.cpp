@@ -2,12 +2,12 @@
 // fake clock.
 #include "ui/CamControlTestSupport.h"
 
-#include "image/MotionDetector.h"
 #include "archive/PreRecordingBuffer.h"
-#include "Printers.h"
 #include "archive/Scene.h"
 #include "archive/SceneFiles.h"
 #include "archive/Sheduler.h"
+#include "image/MotionDetector.h"
+#include "Printers.h"
 
 #include "DelphiFormat.h"
 

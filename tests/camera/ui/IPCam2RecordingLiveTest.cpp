@@ -2,14 +2,14 @@
 // camera and by ffmpeg serving an MJPEG stream on 127.0.0.1.
 #include "ui/IPCam2.h"
 
+#include "archive/SceneFiles.h"
 #include "FakeCamera.h"
 #include "image/JpegCodec.h"
 #include "Printers.h"
-#include "WaitFor.h"
-#include "archive/SceneFiles.h"
 #include "Sockets.h"
 #include "TempExeDir.h"
 #include "TestJpeg.h"
+#include "WaitFor.h"
 
 #include "DelphiFormat.h"
 

@@ -1,5 +1,5 @@
-#include "util/CamBuff.h"
 #include "Printers.h"
+#include "util/CamBuff.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
+#include "Printers.h"
 #include "util/FilesUtils.h"
 #include "util/NetUtils.h"
-#include "Printers.h"
 #include "util/StringUtils.h"
 #include "util/utils.h"
 

@@ -1,5 +1,5 @@
-#include "util/NetUtils.h"
 #include "StopEvent.h"
+#include "util/NetUtils.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "FakeClock.h"
-#include "vktp/Md5.h"
 #include "Printers.h"
+#include "vktp/Md5.h"
 #include "vktp/VKTPAttributes.h"
 #include "vktp/VKTPClient.h"
 #include "vktp/VKTPMessages.h"
