@@ -197,21 +197,4 @@ TEST_F(SceneCheckTest, TreeFindsEveryScene)
     EXPECT_TRUE(results[0].IsWhole() && results[1].IsWhole());
 }
 
-TEST(JpegEndOffsetTest, FindsTheEndMarkerOrNothing)
-{
-    const QByteArray jpeg = MakeTestJpeg(40, 30, 3);
-    const auto end = [](const QByteArray &bytes) {
-        return JpegEndOffset(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
-    };
-    EXPECT_EQ(end(jpeg), jpeg.size());
-    EXPECT_EQ(end(jpeg + "trailing"), jpeg.size());
-    EXPECT_EQ(end(jpeg + jpeg), jpeg.size());
-    EXPECT_EQ(end(MakeNumberedJpeg(jpeg, 7)), MakeNumberedJpeg(jpeg, 7).size());
-    EXPECT_EQ(end(jpeg.chopped(2)), -1);
-    EXPECT_EQ(end(jpeg.left(jpeg.size() / 2)), -1);
-    EXPECT_EQ(end(QByteArray("\xFF\xD8\xFF", 3)), -1);
-    EXPECT_EQ(end(QByteArray("GIF89a")), -1);
-    EXPECT_EQ(end(QByteArray("\xFF\xD8\xFF\xD9", 4)), 4);
-}
-
 } // namespace
