@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Cp1251.h"
+#include "image/JpegMarkers.h"
 #include "Sockets.h"
 #include "util/NetUtils.h"
 
@@ -383,7 +384,7 @@ void THTTPInputThread::CloseSocket()
 
 bool THTTPInputThread::FrameStep()
 {
-    const int length = GetResponseType() == 1 ? ParseHttpStream() : ParseRawStream();
+    int length = GetResponseType() == 1 ? ParseHttpStream() : ParseRawStream();
     if (length <= 0) {
         SleepMs(kIdlePauseMs);
         return length == 0;
@@ -405,10 +406,14 @@ bool THTTPInputThread::FrameStep()
         return true;
     }
 
-    if (m_decoder && !m_decoder->IsCompleteJpeg(frame, length)) {
+    // The frame is the picture alone: a part may run on past its end marker (the line end before the
+    // next boundary, or what a wrong length took in), and a part without its end marker is no frame.
+    const qsizetype pictureLength = JpegEndOffset(frame, length);
+    if (pictureLength < 0 || (m_decoder && !m_decoder->IsCompleteJpeg(frame, int(pictureLength)))) {
         postError(camErrIncompleteJpeg, 0);
         return true;
     }
+    length = int(pictureLength);
     TCamFrame record;
     record.data = frame;
     record.size = length;

@@ -55,7 +55,8 @@ public:
         std::function<int(int requestedMs)> pauseHook;
     };
 
-    // A null decoder delivers frames unchecked, with size 0 x 0 and no picture.
+    // A null decoder delivers frames with size 0 x 0 and no picture; they still end at their own end
+    // marker.
     explicit THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFrameDecoder> decoder = nullptr);
     THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFrameDecoder> decoder, Options options);
     ~THTTPInputThread() override;

@@ -301,6 +301,28 @@ TEST_F(StreamReader, IncompleteFrameIsReportedAndTheStreamGoesOn)
     EXPECT_EQ(receiver.data(Kind::Frame).first(), good);
 }
 
+TEST_F(StreamReader, FramesAreExactlyTheCamerasJpegs)
+{
+    ASSERT_TRUE(camera.start());
+    const QList<QByteArray> jpegs{SmallJpeg(1), SmallJpeg(2), SmallJpeg(3), SmallJpeg(4)};
+    QByteArray stream = FakeCamera::multipartHead(kBoundary);
+    // Without a length the part runs to the next boundary, line end and dashes included.
+    stream += FakeCamera::multipartPart(jpegs[0], kBoundary, false);
+    // A length too long takes in bytes after the picture.
+    stream += "--" + kBoundary + "\r\nContent-Type: image/jpeg\r\nContent-Length: "
+              + QByteArray::number(jpegs[1].size() + 9) + "\r\n\r\n" + jpegs[1] + "\r\ntrail\r\n\r\n";
+    // A part that holds two pictures: only the first is the frame.
+    stream += "--" + kBoundary + "\r\nContent-Type: image/jpeg\r\n\r\n" + jpegs[2] + jpegs[0] + "\r\n";
+    stream += FakeCamera::multipartPart(jpegs[3], kBoundary, true);
+    camera.setScript({{Step::send(stream, 100), Step::hold()}});
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 4; }));
+    reader->Stop();
+    EXPECT_EQ(receiver.data(Kind::Frame), jpegs);
+    EXPECT_EQ(receiver.count(Kind::Error), 0);
+}
+
 TEST_F(StreamReader, ChunkedMultipartFramesArriveWhole)
 {
     ASSERT_TRUE(camera.start());
