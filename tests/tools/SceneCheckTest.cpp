@@ -162,6 +162,41 @@ TEST_F(SceneCheckTest, FrameWithoutItsRecordIsTailNotDamage)
     EXPECT_EQ(result.tailBytes, stray.size());
 }
 
+// What a stream parser that kept a wrong part length recorded: the picture, then the next part's
+// boundary, headers and the start of its picture. The decoder stops at the first end marker, so only
+// the structure tells.
+TEST_F(SceneCheckTest, FrameWithBytesAfterItsEndMarkerIsNotWhole)
+{
+    const QByteArray jpeg = MakeTestJpeg(32, 24, 1);
+    const QByteArray overrun = "\r\n--faultcam\r\nContent-Type: image/jpeg\r\nContent-Length: 812\r\n\r\n"
+                               + MakeTestJpeg(32, 24, 2).left(40);
+    const struct
+    {
+        const char *name;
+        QList<QByteArray> frames;
+        const char *problem;
+    } cases[] = {
+        {"middle frame", {jpeg, jpeg + overrun, jpeg}, "frame 1: 103 bytes after its end marker"},
+        {"last frame", {jpeg, jpeg + overrun}, "frame 1: 103 bytes after its end marker"},
+        {"line end after the picture", {jpeg + "\r\n", jpeg}, "frame 0: 2 bytes after its end marker"},
+        {"two pictures in one frame", {jpeg, jpeg + jpeg, jpeg}, "bytes after its end marker"},
+    };
+    ASSERT_EQ(overrun.size(), 103);
+    for (const auto &c : cases) {
+        QDir(m_dir.filePath("cam")).removeRecursively();
+        {
+            TScene scene(dataName(), indexName());
+            for (const QByteArray &frame : c.frames)
+                ASSERT_TRUE(scene.WriteFrame(frame, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))));
+        }
+        const SceneCheckResult result = CheckScene(dataName(), indexName());
+        EXPECT_FALSE(result.IsWhole()) << c.name;
+        EXPECT_TRUE(result.problems.join("; ").contains(c.problem)) << c.name << ": " << result.problems.join("; ").toStdString();
+        EXPECT_EQ(result.tailBytes, 0) << c.name;
+        EXPECT_EQ(result.decodedFrames, c.frames.size()) << c.name << ": every picture decodes all the same";
+    }
+}
+
 TEST_F(SceneCheckTest, StructureAloneWithoutDecoding)
 {
     writeScene(2);
