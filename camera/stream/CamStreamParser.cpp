@@ -250,8 +250,10 @@ void TCamStreamParser::takePartLine(const char *line, qsizetype length, PartValu
     static const char lengthName[] = "Content-length:";
     static const char typeName[] = "Content-type:";
 
-    if (!part->boundarySeen && (startsWith(line, length, m_boundary) || startsWith(line, length, m_dashBoundary))) {
-        part->boundarySeen = true;
+    if (!part->boundarySeen) {
+        // A part's headers follow its boundary line; lines before it belong to no part (bytes a damaged
+        // network put between two parts), and a value taken from them would describe the wrong part.
+        part->boundarySeen = startsWith(line, length, m_boundary) || startsWith(line, length, m_dashBoundary);
         return;
     }
     const auto keep = [line, length](qsizetype from) {

@@ -192,6 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {kMultiHead + Part(kJ1, "--myb", true) + kJunk + Part(kJ2, "--myb", true)
                         + Part(kJ3, "--myb", true) + Part(kJ1, "--myb", true)},
                    {kJ1, kJ3, kJ1}, {}, {MULTI_JPEG}},
+        ParserCase{"HeaderLinesBeforeTheBoundaryLineBelongToNoPart", kHttp,
+                   {kMultiHead + Part(kJ1, "--myb", true) + "Content-Type: text/html\r\nContent-Length: 3\r\n"
+                        + Part(kJ2, "--myb", false) + Part(kJ3, "--myb", true)},
+                   {kJ1, Tail(kJ2), kJ3}, {}, {MULTI_JPEG}},
         ParserCase{"JunkBetweenPartsSplitEverywhere", kHttp,
                    Pieces(kMultiHead + Part(kJ1, "--myb", true) + kJunk + Part(kJ2, "--myb", false)
                               + Part(kJ3, "--myb", true) + Part(kJ1, "--myb", false) + "--myb\r\n",
