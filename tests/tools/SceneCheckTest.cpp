@@ -197,6 +197,25 @@ TEST_F(SceneCheckTest, FrameWithBytesAfterItsEndMarkerIsNotWhole)
     }
 }
 
+TEST_F(SceneCheckTest, FurtherFrameCheckSeesEveryWholeFrameAsStored)
+{
+    const QList<QByteArray> frames = writeScene(3);
+    QList<QByteArray> seen;
+    SceneCheckOptions options;
+    options.checkFrame = [&](const QByteArray &stored) {
+        seen.append(stored);
+        return seen.size() == 2 ? QStringLiteral("not the one sent") : QString();
+    };
+    const SceneCheckResult result = CheckScene(dataName(), indexName(), options);
+    EXPECT_EQ(result.problems, QStringList{QStringLiteral("frame 1: not the one sent")});
+    ASSERT_EQ(seen.size(), 3);
+    const QByteArray data = read(dataName());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i], data.mid(offsetOf(i), i < 2 ? offsetOf(i + 1) - offsetOf(i) : -1)) << i;
+        EXPECT_TRUE(seen[i].endsWith(frames[i].mid(2))) << i;
+    }
+}
+
 TEST_F(SceneCheckTest, StructureAloneWithoutDecoding)
 {
     writeScene(2);

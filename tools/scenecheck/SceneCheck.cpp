@@ -153,6 +153,11 @@ SceneCheckResult CheckScene(const QString &dataFileName, const QString &indexFil
                 checker.problem(frameName + QStringLiteral(": %1 bytes after its end marker").arg(after.size()));
             frame.truncate(jpegEnd);
         }
+        if (options.checkFrame) {
+            const QString problem = options.checkFrame(frame);
+            if (!problem.isEmpty())
+                checker.problem(frameName + QStringLiteral(": ") + problem);
+        }
         const auto *bytes = reinterpret_cast<const uchar *>(frame.constData());
         if (!options.decode || !decoder.isReady())
             continue;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Reads recorded scenes back and tells whether they are whole: both files open, the index is a whole
 // number of 16-byte records, every record points inside the data file after the one before it, and every
@@ -19,6 +22,9 @@ struct SceneCheckOptions
     qint64 maxFrameBytes = 64LL * 1024 * 1024;
     // Problems listed per scene before the check gives up on it.
     int maxProblems = 8;
+    // A further check of every indexed frame that is one whole picture, given its bytes as stored (frame
+    // comment included): a problem text, or empty when the frame passes.
+    std::function<QString(const QByteArray &frame)> checkFrame;
 };
 
 struct SceneCheckResult
