@@ -222,9 +222,16 @@ void THTTPInputThread::Execute()
                 CloseSocket();
                 continue;
             }
+            m_framesThisAttempt = 0;
             while (!Terminated() && FrameStep()) {
             }
             CloseSocket();
+            // An answer that gave no frame (a refused login, an error status, a type that cannot be read,
+            // a close right after the headers) will most likely come again: the next attempt waits as
+            // after a refused connection, so that a camera that locks an account after failed logins
+            // does not see hundreds of them a second.
+            if (m_framesThisAttempt == 0)
+                SleepMs(kReconnectPauseMs);
         } catch (const std::exception &) {
             // Out of memory and the like end this attempt only.
             CloseSocket();
@@ -390,6 +397,7 @@ bool THTTPInputThread::FrameStep()
         return length == 0;
     }
     const uchar *frame = m_buffer.Take(length);
+    ++m_framesThisAttempt;
 
     const qint64 now = m_clock.tickMs();
     const qint64 elapsed = qAbs(now - m_lastDeliveryMs);

@@ -19,7 +19,8 @@ class Clock;
 
 // The worker thread that brings one camera's pictures in: one HTTP GET (directly or through a proxy),
 // the answer cut into JPEG frames, frames paced to the frame pause, checked, decoded and scaled, then
-// lent to the owner; after every failure or end of the connection it connects again until stopped.
+// lent to the owner; after every failure or end of the connection it connects again until stopped: at
+// once after a connection that gave frames, after a pause after one that gave none.
 //
 // Owner side (the camera control, on its GUI thread):
 //   auto reader = std::make_unique<THTTPInputThread>(true, std::move(decoder));
@@ -194,4 +195,6 @@ private:
     int m_receiveTimeoutMs = kDefaultReceiveTimeoutMs;
     int m_fd = -1;
     qint64 m_lastDeliveryMs = 0;
+    // Frames cut since the connection attempt began.
+    qint64 m_framesThisAttempt = 0;
 };

@@ -1,15 +1,15 @@
 #include "stream/HttpCamStream.h"
 
 #include "stream/CamImageFrameDecoder.h"
-#include "stream/HTTPInputThread.h"
 
 namespace {
 
 class HttpCamStreamThread final : public CamStreamThread
 {
 public:
-    HttpCamStreamThread(const CamStreamSettings &s, QObject *context, TCamStreamReceiver &receiver)
-        : m_reader(true, std::make_unique<TCamImageFrameDecoder>())
+    HttpCamStreamThread(const CamStreamSettings &s, QObject *context, TCamStreamReceiver &receiver,
+                        const THTTPInputThread::Options &options)
+        : m_reader(true, std::make_unique<TCamImageFrameDecoder>(), options)
     {
         m_reader.SetHost(s.host);
         m_reader.SetPort(s.port);
@@ -54,7 +54,13 @@ private:
 
 CamStreamFactory HttpCamStreamFactory()
 {
-    return [](const CamStreamSettings &settings, QObject *context, TCamStreamReceiver &receiver) {
-        return std::unique_ptr<CamStreamThread>(std::make_unique<HttpCamStreamThread>(settings, context, receiver));
+    return HttpCamStreamFactory(THTTPInputThread::Options());
+}
+
+CamStreamFactory HttpCamStreamFactory(const THTTPInputThread::Options &options)
+{
+    return [options](const CamStreamSettings &settings, QObject *context, TCamStreamReceiver &receiver) {
+        return std::unique_ptr<CamStreamThread>(
+            std::make_unique<HttpCamStreamThread>(settings, context, receiver, options));
     };
 }

@@ -211,6 +211,95 @@ TEST_F(StreamReader, ErrorStatusIsReportedAndTheReaderConnectsAgain)
     EXPECT_EQ(receiver.codes(Kind::Error).first(), camErrUnauthorized);
 }
 
+// ---- Failed answers ----
+
+struct FailedAnswerCase
+{
+    const char *name;
+    QByteArray answer; // then the camera closes
+    int error;         // posted for every attempt; 0: none
+};
+
+void PrintTo(const FailedAnswerCase &c, std::ostream *os) { *os << c.name; }
+
+class FailedAnswer : public StreamReader, public ::testing::WithParamInterface<FailedAnswerCase>
+{
+};
+
+// An answer that gives no frame is retried no faster than a refused connection: each attempt is
+// reported, then the reconnect pause is waited (cut short here, but asked for every time).
+TEST_P(FailedAnswer, EveryAttemptIsReportedAndFollowedByTheReconnectPause)
+{
+    const FailedAnswerCase &c = GetParam();
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send(c.answer), Step::close()}});
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return camera.connectionCount() >= 6; }));
+    reader->Stop();
+    QCoreApplication::processEvents();
+    const int attempts = camera.connectionCount();
+    int waitedMs = 0;
+    for (const int ms : Pauses())
+        waitedMs += ms;
+    // At most one attempt a second of waiting, the first one aside.
+    EXPECT_GE(waitedMs, (attempts - 1) * THTTPInputThread::kReconnectPauseMs) << attempts << " attempts";
+    EXPECT_GE(Pauses().count(THTTPInputThread::kReconnectPauseMs), attempts - 1);
+    const QList<int> errors = receiver.codes(Kind::Error);
+    if (c.error == 0) {
+        EXPECT_TRUE(errors.isEmpty());
+    } else {
+        EXPECT_GE(errors.size(), attempts - 1);
+        EXPECT_EQ(errors.count(c.error), errors.size());
+    }
+    EXPECT_EQ(receiver.count(Kind::Frame), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedAnswer,
+    ::testing::Values(
+        FailedAnswerCase{"WrongPassword", "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"cam\"\r\n\r\n",
+                         camErrUnauthorized},
+        FailedAnswerCase{"NotFound", "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html></html>",
+                         camErrStatus},
+        FailedAnswerCase{"UnsupportedType", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html></html>",
+                         camErrContentType},
+        FailedAnswerCase{"CloseAfterTheHeaders", FakeCamera::multipartHead(kBoundary), 0},
+        FailedAnswerCase{"CloseAtOnce", QByteArray(), 0}),
+    [](const ::testing::TestParamInfo<FailedAnswerCase> &info) { return std::string(info.param.name); });
+
+TEST_F(StreamReader, StopEndsTheWaitAfterAFailedAnswerAtOnce)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send("HTTP/1.0 401 Unauthorized\r\n\r\n"), Step::close()}});
+    std::atomic<int> waiting{0};
+    options.pauseHook = [&](int ms) {
+        if (ms != THTTPInputThread::kReconnectPauseMs)
+            return ms;
+        ++waiting;
+        return 3600 * 1000; // only a stop can end this wait within the test's time
+    };
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return waiting > 0; }));
+    reader->Stop();
+    EXPECT_FALSE(reader->IsRunning());
+    EXPECT_EQ(camera.connectionCount(), 1);
+    EXPECT_EQ(receiver.codes(Kind::Error), QList<int>{camErrUnauthorized});
+}
+
+TEST_F(StreamReader, ConnectionThatGaveFramesIsRetriedAtOnce)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send(FakeCamera::multipartHead(kBoundary) + FakeCamera::multipartPart(SmallJpeg(), kBoundary, true)),
+                       Step::close()}});
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
+    reader->Stop();
+    EXPECT_EQ(Pauses().count(THTTPInputThread::kReconnectPauseMs), 0);
+}
+
 // ---- Frames ----
 
 TEST_F(StreamReader, SinglePicturesAreDeliveredOnePerConnectionWithTheirSize)
