@@ -68,18 +68,30 @@ bool THTTPInputThread::IsRunning() const
     return m_thread->isRunning();
 }
 
-template <typename T>
-T THTTPInputThread::get(T Settings::*field) const
+template <typename T, typename Holder>
+T THTTPInputThread::get(T Holder::*field) const
 {
     QMutexLocker lock(&m_mutex);
     return m_settings.*field;
 }
 
-template <typename T>
-void THTTPInputThread::set(T Settings::*field, T value)
+template <typename T, typename Holder>
+void THTTPInputThread::set(T Holder::*field, T value)
 {
     QMutexLocker lock(&m_mutex);
     m_settings.*field = std::move(value);
+}
+
+void THTTPInputThread::SetSettings(const CamStreamSettings &settings)
+{
+    QMutexLocker lock(&m_mutex);
+    static_cast<CamStreamSettings &>(m_settings) = settings;
+}
+
+CamStreamSettings THTTPInputThread::GetSettings() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_settings;
 }
 
 void THTTPInputThread::SetHost(const QString &host) { set(&Settings::host, host); }

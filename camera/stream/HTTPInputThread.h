@@ -3,6 +3,7 @@
 #include "StopEvent.h"
 #include "stream/CamFrame.h"
 #include "stream/CamStreamParser.h"
+#include "stream/CamStreamSettings.h"
 #include "stream/OwnerCall.h"
 #include "util/CamBuff.h"
 
@@ -70,6 +71,10 @@ public:
     void Stop();
     bool IsRunning() const;
 
+    // Every stream setting at once (the receiver and the socket are left as they are).
+    void SetSettings(const CamStreamSettings &settings);
+    CamStreamSettings GetSettings() const;
+
     // Connection settings, read at every request build.
     void SetHost(const QString &host);
     QString GetHost() const;
@@ -123,37 +128,19 @@ public:
     void ShutdownSocket();
 
 private:
-    struct Settings
+    // The stream settings and, under the same lock, the receiver and the connection's socket.
+    struct Settings : CamStreamSettings
     {
-        QString host;
-        int port = 0;
-        QString path;
-        QString httpVersion;
-        bool basicAuthorization = false;
-        QString userName;
-        QString password;
-        bool useProxy = false;
-        QString proxyHost;
-        int proxyPort = 0;
-        bool proxyBasicAuthorization = false;
-        QString proxyUserName;
-        QString proxyPassword;
         QObject *window = nullptr;
         TCamStreamReceiver *receiver = nullptr;
-        int framePause = 0;
-        bool dropFrames = false;
-        int responseType = 0;
-        bool decode = false;
-        bool scale = false;
-        int width = 320;
-        int height = 240;
         int socket = -1;
     };
 
-    template <typename T>
-    T get(T Settings::*field) const;
-    template <typename T>
-    void set(T Settings::*field, T value);
+    // One field of Settings (or of the stream settings it holds) under the lock.
+    template <typename T, typename Holder>
+    T get(T Holder::*field) const;
+    template <typename T, typename Holder>
+    void set(T Holder::*field, T value);
 
     void Execute();
     void BuildRequest();

@@ -11,27 +11,8 @@ public:
                         const THTTPInputThread::Options &options)
         : m_reader(true, std::make_unique<TCamImageFrameDecoder>(), options)
     {
-        m_reader.SetHost(s.host);
-        m_reader.SetPort(s.port);
-        m_reader.SetPath(s.path);
-        m_reader.SetBasicAuthorization(s.basicAuthorization);
-        m_reader.SetUserName(s.userName);
-        m_reader.SetPassword(s.password);
-        m_reader.SetUseProxy(s.useProxy);
-        m_reader.SetProxyHost(s.proxyHost);
-        m_reader.SetProxyPort(s.proxyPort);
-        m_reader.SetProxyBasicAuthorization(s.proxyBasicAuthorization);
-        m_reader.SetProxyUserName(s.proxyUserName);
-        m_reader.SetProxyPassword(s.proxyPassword);
-        m_reader.SetHTTPVersion(s.httpVersion);
-        m_reader.SetDecode(s.decode);
-        m_reader.SetWidth(s.width);
-        m_reader.SetHeight(s.height);
+        m_reader.SetSettings(s);
         m_reader.SetWindow(context, &receiver);
-        m_reader.SetFramePause(s.framePause);
-        m_reader.SetDropFrames(s.dropFrames);
-        m_reader.SetResponseType(s.responseType);
-        m_reader.SetScale(s.scale);
     }
 
     void Start() override { m_reader.Resume(QThread::LowPriority); }

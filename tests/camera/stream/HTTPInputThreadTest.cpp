@@ -149,6 +149,37 @@ INSTANTIATE_TEST_SUITE_P(
                     "Authorization: Basic YWRtaW46c2VjcmV0\r\nProxy-Authorization: Basic cHJveHk6cHc=\r\n\r\n"}),
     [](const ::testing::TestParamInfo<RequestCase> &info) { return std::string(info.param.name); });
 
+TEST_F(StreamReader, SettingsGivenAtOnceAreTheOnesUsed)
+{
+    ASSERT_TRUE(camera.start());
+    MakeReader();
+    CamStreamSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = camera.port();
+    s.path = QStringLiteral("/cgi/mjpg?res=half");
+    s.httpVersion = QStringLiteral("1.1");
+    s.basicAuthorization = true;
+    s.userName = QStringLiteral("admin");
+    s.password = QStringLiteral("secret");
+    s.framePause = 40;
+    s.dropFrames = true;
+    s.responseType = 1;
+    s.decode = true;
+    s.scale = true;
+    s.width = 640;
+    s.height = 360;
+    reader->SetSettings(s);
+    EXPECT_EQ(reader->GetSettings(), s);
+    EXPECT_EQ(reader->GetPath(), s.path);
+    EXPECT_EQ(reader->GetWidth(), 640);
+    EXPECT_EQ(reader->GetWindow(), &receiver) << "the receiver is no stream setting";
+    reader->Resume();
+    ASSERT_TRUE(WaitFor([&] { return !camera.requests().isEmpty(); }));
+    EXPECT_EQ(camera.requests().first(), "GET /cgi/mjpg?res=half HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(camera.port())
+                                             + "\r\nUser-Agent: Mozilla/5.0\r\nAccept: */*\r\nConnection: close\r\n"
+                                               "Authorization: Basic YWRtaW46c2VjcmV0\r\n\r\n");
+}
+
 // ---- Connection failures ----
 
 TEST_F(StreamReader, RefusedConnectionGivesOnlyClosingNoticesOncePerSecond)
