@@ -2,17 +2,34 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 
-// Runs the event loop until the condition holds or the bound passes; false when it never held. The
-// bound is generous: it only ends a test that would otherwise hang.
+// The bound of every wait in the tests. It is generous: it only ends a test that would otherwise hang,
+// so a busy machine never fails a test that a quiet one passes.
+inline constexpr int kWaitBoundMs = 20000;
+
+// Runs the event loop until the condition holds or the bound passes; false when it never held.
 template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 20000)
+bool waitFor(Condition condition, int timeoutMs = kWaitBoundMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The same wait for a test whose point is that no event is handled meanwhile: the condition is polled.
+template <typename Condition>
+bool waitWithoutEvents(Condition condition, int timeoutMs = kWaitBoundMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
     }
     return true;
 }

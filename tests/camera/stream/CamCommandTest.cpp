@@ -1,8 +1,7 @@
 #include "FakeCamera.h"
 #include "Printers.h"
 #include "stream/CamCommand.h"
-
-#include <QTest>
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +86,7 @@ protected:
     }
     bool WaitForRequests(int count) const
     {
-        return QTest::qWaitFor([&] { return camera.requests().size() >= count; }, 10000);
+        return waitFor([&] { return camera.requests().size() >= count; });
     }
 
     FakeCamera camera;
@@ -116,7 +115,7 @@ TEST_F(CamCommandSend, CommandsKeepTheirOrderAndABadPortDropsOnlyItsCommand)
     commands.AddCommand(Url("http://a:b@127.0.0.1:%1/two"));
     commands.AddCommand(Url("http://a:b@127.0.0.1:%1/three"));
     ASSERT_TRUE(WaitForRequests(3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return commands.QueuedCount() == 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return commands.QueuedCount() == 0; }));
     QList<QByteArray> lines;
     for (const QByteArray &request : camera.requests())
         lines.append(request.left(request.indexOf("\r\n")));
@@ -154,7 +153,7 @@ TEST_F(CamCommandSend, DestroyingWhileConnectingDropsTheRest)
         TCamCommand commands(options); // the full five-second connect limit
         commands.AddCommand(QStringLiteral("http://127.0.0.1:%1/stuck").arg(silent.port()));
         commands.AddCommand(Url("http://127.0.0.1:%1/never"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return commands.QueuedCount() == 1; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return commands.QueuedCount() == 1; }));
     }
     EXPECT_EQ(camera.connectionCount(), 0);
 }

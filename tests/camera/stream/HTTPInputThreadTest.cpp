@@ -3,8 +3,8 @@
 #include "stream/HTTPInputThread.h"
 #include "stream/StreamReaderSupport.h"
 #include "TestJpeg.h"
+#include "WaitFor.h"
 
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,7 @@ namespace {
 using Kind = RecordingReceiver::Kind;
 using Step = FakeCamera::Step;
 
-constexpr int kWaitMs = 10000;
 const QByteArray kBoundary = "camframe";
-
-template <typename Predicate>
-bool WaitFor(Predicate predicate)
-{
-    return QTest::qWaitFor(predicate, kWaitMs);
-}
 
 QByteArray SmallJpeg(int index = 0)
 {
@@ -115,8 +108,8 @@ TEST_P(StreamRequest, ExactBytes)
         reader->SetHTTPVersion(QStringLiteral("1.1"));
     }
     reader->Resume();
-    ASSERT_TRUE(camera.waitForConnections(1, kWaitMs));
-    ASSERT_TRUE(WaitFor([&] { return !camera.requests().isEmpty(); }));
+    ASSERT_TRUE(camera.waitForConnections(1, kWaitBoundMs));
+    ASSERT_TRUE(waitFor([&] { return !camera.requests().isEmpty(); }));
     QByteArray expected = c.expected;
     expected.replace("PORT", QByteArray::number(camera.port()));
     EXPECT_EQ(camera.requests().first(), expected);
@@ -174,7 +167,7 @@ TEST_F(StreamReader, SettingsGivenAtOnceAreTheOnesUsed)
     EXPECT_EQ(reader->GetWidth(), 640);
     EXPECT_EQ(reader->GetWindow(), &receiver) << "the receiver is no stream setting";
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return !camera.requests().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !camera.requests().isEmpty(); }));
     EXPECT_EQ(camera.requests().first(), "GET /cgi/mjpg?res=half HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(camera.port())
                                              + "\r\nUser-Agent: Mozilla/5.0\r\nAccept: */*\r\nConnection: close\r\n"
                                                "Authorization: Basic YWRtaW46c2VjcmV0\r\n\r\n");
@@ -187,7 +180,7 @@ TEST_F(StreamReader, RefusedConnectionGivesOnlyClosingNoticesOncePerSecond)
     ASSERT_TRUE(camera.startRefusing());
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Closing) >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Closing) >= 3; }));
     reader->Stop();
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.count(Kind::Error), 0);
@@ -207,7 +200,7 @@ TEST_F(StreamReader, SilentServerGivesTimeoutErrorAndReconnects)
     options.receiveTimeoutMs = 30;
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Closed) >= 1 && camera.connectionCount() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Closed) >= 1 && camera.connectionCount() >= 2; }));
     reader->Stop();
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.codes(Kind::Error).value(0), camErrTimeout);
@@ -223,7 +216,7 @@ TEST_F(StreamReader, ThreeMegabytesWithoutBoundaryEndSilentlyAndReconnect)
                        {{Step::hold()}}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return camera.connectionCount() >= 2 && receiver.count(Kind::Closed) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return camera.connectionCount() >= 2 && receiver.count(Kind::Closed) >= 1; }));
     reader->Stop();
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.count(Kind::Error), 0);
@@ -237,7 +230,7 @@ TEST_F(StreamReader, ErrorStatusIsReportedAndTheReaderConnectsAgain)
     camera.setScripts({{{Step::send("HTTP/1.0 401 Unauthorized\r\n\r\n")}}, {{Step::hold()}}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return camera.connectionCount() >= 2 && receiver.count(Kind::Error) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return camera.connectionCount() >= 2 && receiver.count(Kind::Error) >= 1; }));
     reader->Stop();
     EXPECT_EQ(receiver.codes(Kind::Error).first(), camErrUnauthorized);
 }
@@ -266,7 +259,7 @@ TEST_P(FailedAnswer, EveryAttemptIsReportedAndFollowedByTheReconnectPause)
     camera.setScript({{Step::send(c.answer), Step::close()}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return camera.connectionCount() >= 6; }));
+    ASSERT_TRUE(waitFor([&] { return camera.connectionCount() >= 6; }));
     reader->Stop();
     QCoreApplication::processEvents();
     const int attempts = camera.connectionCount();
@@ -312,7 +305,7 @@ TEST_F(StreamReader, StopEndsTheWaitAfterAFailedAnswerAtOnce)
     };
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return waiting > 0; }));
+    ASSERT_TRUE(waitFor([&] { return waiting > 0; }));
     reader->Stop();
     EXPECT_FALSE(reader->IsRunning());
     EXPECT_EQ(camera.connectionCount(), 1);
@@ -326,7 +319,7 @@ TEST_F(StreamReader, ConnectionThatGaveFramesIsRetriedAtOnce)
                        Step::close()}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
     reader->Stop();
     EXPECT_EQ(Pauses().count(THTTPInputThread::kReconnectPauseMs), 0);
 }
@@ -340,7 +333,7 @@ TEST_F(StreamReader, SinglePicturesAreDeliveredOnePerConnectionWithTheirSize)
     camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(jpeg, true))}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
     reader->Stop();
     const auto frame = std::find_if(receiver.events.begin(), receiver.events.end(),
                                     [](const auto &e) { return e.kind == Kind::Frame; });
@@ -368,7 +361,7 @@ TEST_F(StreamReader, DecodeAndScaleSettingsReachTheDecoderAtTheNextFrame)
         reader->SetDecode(false);
     };
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
     reader->Stop();
     QMutexLocker lock(&decoder->mutex);
     ASSERT_EQ(decoder->calls.size(), 1);
@@ -395,7 +388,7 @@ TEST_F(StreamReader, WithoutCodecFramesStillArriveWithoutPictureOrSize)
     decoder->codecLoaded = false;
     reader->SetDecode(true);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
     reader->Stop();
     const auto &frame = *std::find_if(receiver.events.begin(), receiver.events.end(),
                                       [](const auto &e) { return e.kind == Kind::Frame; });
@@ -415,7 +408,7 @@ TEST_F(StreamReader, IncompleteFrameIsReportedAndTheStreamGoesOn)
                        Step::hold()}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
     reader->Stop();
     EXPECT_EQ(receiver.codes(Kind::Error), QList<int>{camErrIncompleteJpeg});
     EXPECT_EQ(receiver.data(Kind::Frame).first(), good);
@@ -437,7 +430,7 @@ TEST_F(StreamReader, FramesAreExactlyTheCamerasJpegs)
     camera.setScript({{Step::send(stream, 100), Step::hold()}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 4; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 4; }));
     reader->Stop();
     EXPECT_EQ(receiver.data(Kind::Frame), jpegs);
     EXPECT_EQ(receiver.count(Kind::Error), 0);
@@ -458,7 +451,7 @@ TEST_F(StreamReader, ChunkedMultipartFramesArriveWhole)
                        Step::hold()}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 5; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 5; }));
     reader->Stop();
     EXPECT_EQ(receiver.data(Kind::Frame), jpegs);
     EXPECT_EQ(receiver.count(Kind::Error), 0);
@@ -472,7 +465,7 @@ TEST_F(StreamReader, RawStreamFramesAreCutByMarkers)
                        Step::hold()}});
     MakeReader(0);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
     reader->Stop();
     EXPECT_EQ(receiver.data(Kind::Frame), jpegs);
 }
@@ -523,7 +516,7 @@ TEST_F(FramePause, DropFramesOnReportsTheOthersAsDropped)
     reader->SetFramePause(1000);
     reader->SetDropFrames(true);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) + receiver.count(Kind::Dropped) >= 60; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) + receiver.count(Kind::Dropped) >= 60; }));
     reader->Stop();
     // One frame per second of camera time: frame 24 is the first a full second after the start.
     EXPECT_EQ(Numbers(Kind::Frame), (QList<int>{24, 49}));
@@ -540,7 +533,7 @@ TEST_F(FramePause, DropFramesOffSkipsEarlyFramesWithoutFallingBehind)
     reader->SetFramePause(1000);
     reader->SetDropFrames(false);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
     reader->Stop();
     // Had the reader slept out each pause, the frames waiting in the socket would be shown later and
     // later (frames 24, 26, 28, ...). Reading on, it shows the frame the camera sends a second later.
@@ -558,7 +551,7 @@ TEST_F(FramePause, DropFramesOffSleepsOutThePauseForSinglePictures)
     MakeReader();
     reader->SetFramePause(1000);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
     reader->Stop();
     // The first picture comes one frame interval after the start: the rest of the pause is waited out
     // and the picture discarded; the next connection's picture is shown.
@@ -574,7 +567,7 @@ TEST_F(StreamReader, StopsWhileConnecting)
     ASSERT_TRUE(camera.startUnanswered());
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Mode) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Mode) >= 1; }));
     reader->Stop();
     EXPECT_FALSE(reader->IsRunning());
     QCoreApplication::processEvents();
@@ -587,7 +580,7 @@ TEST_F(StreamReader, StopsWhileWaitingForData)
     camera.setScript({{Step::hold()}});
     MakeReader(); // the full 20-second receive time-out
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return !camera.requests().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !camera.requests().isEmpty(); }));
     reader->Stop();
     QCoreApplication::processEvents();
     EXPECT_FALSE(reader->IsRunning());
@@ -608,7 +601,7 @@ TEST_F(StreamReader, StopsWhileSleepingOutAFramePause)
     MakeReader();
     reader->SetFramePause(1000000);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return asked > 0; }));
+    ASSERT_TRUE(waitFor([&] { return asked > 0; }));
     reader->Stop();
     EXPECT_FALSE(reader->IsRunning());
 }
@@ -620,9 +613,7 @@ TEST_F(StreamReader, StopsWhileBlockedInTheFrameHandOff)
     MakeReader();
     reader->Resume();
     // No event loop runs here, so the frame waits for an owner that does not answer.
-    for (int i = 0; i < 1000 && decoder->checked == 0; ++i)
-        QThread::msleep(5);
-    ASSERT_GT(decoder->checked, 0);
+    ASSERT_TRUE(waitWithoutEvents([&] { return decoder->checked > 0; }));
     reader->Stop();
     EXPECT_FALSE(reader->IsRunning());
     // The cancelled hand-off never reaches the owner afterwards.
@@ -642,7 +633,7 @@ TEST_F(StreamReader, OwnerMayStopTheReaderInsideTheFrameHandler)
         seenAfterStop = QByteArray(reinterpret_cast<const char *>(frame.data), frame.size);
     };
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
     EXPECT_FALSE(reader->IsRunning());
     EXPECT_EQ(seenAfterStop, jpeg);
 }
@@ -655,13 +646,11 @@ TEST_F(StreamReader, DestroyedWindowReleasesTheHandOff)
     MakeReader();
     reader->SetWindow(window.get(), &receiver);
     reader->Resume();
-    for (int i = 0; i < 1000 && decoder->checked == 0; ++i)
-        QThread::msleep(5);
-    ASSERT_GT(decoder->checked, 0);
+    ASSERT_TRUE(waitWithoutEvents([&] { return decoder->checked > 0; }));
     // The window goes away with the frame still queued: the reader must not wait for it forever.
     reader->SetWindow(nullptr, nullptr);
     window.reset();
-    ASSERT_TRUE(WaitFor([&] { return camera.connectionCount() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return camera.connectionCount() >= 2; }));
     EXPECT_EQ(receiver.count(Kind::Frame), 0);
 }
 
