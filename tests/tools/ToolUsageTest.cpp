@@ -102,3 +102,33 @@ TEST(FakecamProgram, KnownModesServe)
         EXPECT_EQ(process.exitCode(), 0) << mode.toStdString();
     }
 }
+
+TEST(FaultcamProgram, TellsItsTallyWhenAsked)
+{
+    QProcess process;
+    process.start(QStringLiteral(FAULTCAM_PROGRAM), {QStringLiteral("--cameras"), QStringLiteral("2"),
+                                                     QStringLiteral("--size"), QStringLiteral("32x24"),
+                                                     QStringLiteral("--frames"), QStringLiteral("2")});
+    const auto line = [&process](const QByteArray &start) {
+        QByteArray out;
+        while (!out.contains('\n') && process.waitForReadyRead(30000))
+            out += process.readAllStandardOutput();
+        EXPECT_TRUE(out.startsWith(start)) << out.toStdString();
+        return out.trimmed();
+    };
+    const QList<QByteArray> ports = line("ports: ").mid(7).split(' ');
+    EXPECT_EQ(ports.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        process.write("tally\n");
+        const QList<QByteArray> numbers = line("tally: ").mid(7).split(' ');
+        ASSERT_EQ(numbers.size(), 4) << "offered and the next number of each camera";
+        for (const QByteArray &number : numbers) {
+            bool ok = false;
+            EXPECT_GE(number.toLongLong(&ok), 0);
+            EXPECT_TRUE(ok) << number.toStdString();
+        }
+    }
+    process.terminate();
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_TRUE(process.readAllStandardOutput().contains("camera 1: offered "));
+}
