@@ -1,10 +1,7 @@
 #include "image/JpegMarkers.h"
 #include "image/PictureTestSupport.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -17,17 +14,6 @@ QImage noisyPicture(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * y) & 0xFF, (y * 53) & 0xFF));
     return image;
-}
-
-QByteArray progressiveJpeg(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
 }
 
 // The JPEG with an APP1 segment right after its start marker that carries a whole JPEG of its own, as
@@ -60,7 +46,7 @@ TEST(JpegEnd, FindsTheJpegsOwnEndMarker)
 {
     const QByteArray jpeg = JpegFromImage(noisyPicture(40, 30), 90);
     const QByteArray thumb = JpegFromImage(noisyPicture(8, 6), 50);
-    const QByteArray progressive = progressiveJpeg(noisyPicture(48, 32));
+    const QByteArray progressive = JpegFromImage(noisyPicture(48, 32), 90, true);
     const QByteArray thumbed = withThumbnail(jpeg, thumb);
     // Coded data with stuffing (FF 00), a restart marker and fill bytes before the end marker.
     const QByteArray coded = QByteArray::fromHex("ffd8ffda0002" "11ff0022ffd033ff00" "ffffffd9");
