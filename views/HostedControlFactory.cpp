@@ -1,0 +1,29 @@
+#include "HostedControlFactory.h"
+
+#include <QWidget>
+
+void HostedControlFactory::Register(const QString &typeWord, Maker maker)
+{
+    m_makers.insert(typeWord, std::move(maker));
+}
+
+void HostedControlFactory::Unregister(const QString &typeWord)
+{
+    m_makers.remove(typeWord);
+}
+
+QWidget *HostedControlFactory::Create(const QString &typeWord, TViewItem &container, const QString &filePath) const
+{
+    const auto maker = m_makers.constFind(typeWord);
+    return maker == m_makers.constEnd() ? nullptr : (*maker)(container, filePath);
+}
+
+const HostedControlFactory &HostedControlFactory::Standard()
+{
+    static const HostedControlFactory factory = [] {
+        HostedControlFactory made;
+        RegisterCameraControl(made);
+        return made;
+    }();
+    return factory;
+}
