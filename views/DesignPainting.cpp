@@ -14,6 +14,8 @@ QFont ViewFont()
 {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(7);
+    // Crisp pixels, as the small texts of the platform the views were designed on are drawn.
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 

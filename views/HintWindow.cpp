@@ -11,7 +11,8 @@ constexpr int kExtraHeight = 2;
 } // namespace
 
 THintWindow::THintWindow(QWidget *owner)
-    : QLabel(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    // A tool-tip window: never activated, so the control keeps the focus while the hint follows it.
+    : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("HintWindow"));
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -225,6 +225,10 @@ void TViewItem::contextMenuEvent(QContextMenuEvent *event)
 void TViewItem::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();
+    // A double click that a hosted control left unhandled passes on to us; the control forwards its
+    // own double clicks itself, so only a bare part of the container counts here.
+    if (childAt(event->position().toPoint()))
+        return;
     DblClick();
 }
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -61,9 +62,10 @@ bool TViewThumbnail::LoadFromFile(const QString &path)
             m_scaleX = 4.0;
             m_scaleY = 4.0;
         } else {
-            // A zero-sized control gives infinite scales; painting then draws no items.
-            m_scaleX = double(content.width) / width();
-            m_scaleY = double(content.height) / height();
+            // A control of zero size has no scale; painting then draws no items.
+            const double none = std::numeric_limits<double>::infinity();
+            m_scaleX = width() > 0 ? double(content.width) / width() : none;
+            m_scaleY = height() > 0 ? double(content.height) / height() : none;
         }
         for (const ViewFile::Item &read : content.items)
             m_items.push_back({read.itemName, read.left, read.top, read.width, read.height});
@@ -86,6 +88,7 @@ void TViewThumbnail::paintEvent(QPaintEvent *)
 
     QFont labelFont = font();
     labelFont.setPointSize(7);
+    labelFont.setStyleStrategy(QFont::NoAntialias);
     painter.setFont(labelFont);
     const QFontMetrics metrics = painter.fontMetrics();
     const bool drawItems = m_viewSize.width() > 0 && m_viewSize.height() > 0 && width() > 0 && height() > 0;
