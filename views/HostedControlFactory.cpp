@@ -7,11 +7,6 @@ void HostedControlFactory::Register(const QString &typeWord, Maker maker)
     m_makers.insert(typeWord, std::move(maker));
 }
 
-void HostedControlFactory::Unregister(const QString &typeWord)
-{
-    m_makers.remove(typeWord);
-}
-
 QWidget *HostedControlFactory::Create(const QString &typeWord, TViewItem &container, const QString &filePath) const
 {
     const auto maker = m_makers.constFind(typeWord);

@@ -21,8 +21,6 @@ public:
 
     // Replaces an earlier maker of the same word.
     void Register(const QString &typeWord, Maker maker);
-    void Unregister(const QString &typeWord);
-    bool Has(const QString &typeWord) const { return m_makers.contains(typeWord); }
 
     // The maker of the word, compared exactly (case-sensitive); nullptr when there is none.
     QWidget *Create(const QString &typeWord, TViewItem &container, const QString &filePath) const;

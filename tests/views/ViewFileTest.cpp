@@ -4,6 +4,7 @@
 
 #include "Cp1251.h"
 #include "Printers.h"
+#include "TempExeDir.h"
 #include "ViewFile.h"
 #include "ViewItem.h"
 #include "image/CamImage.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,15 +26,6 @@ namespace {
 class ViewFileTest : public ::testing::Test
 {
 protected:
-    QString write(const QString &name, const QByteArray &text)
-    {
-        const QString path = dir.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-        return path;
-    }
     static QByteArray read(const QString &path)
     {
         QFile file(path);
@@ -49,7 +40,7 @@ protected:
         return path;
     }
 
-    QTemporaryDir dir;
+    TempExeDir dir;
 };
 
 struct ItemValues
@@ -101,7 +92,7 @@ TEST_F(ViewFileTest, ReadsDefaultsGapsCapitalsAndBadNumbers)
     };
     int index = 0;
     for (const Case &c : cases) {
-        const QString path = write(QStringLiteral("v%1.vw").arg(++index), c.text);
+        const QString path = dir.write(QStringLiteral("v%1.vw").arg(++index), c.text);
         TView view;
         ASSERT_TRUE(view.LoadFromFile(path)) << c.what;
         EXPECT_EQ(view.size(), c.viewSize) << c.what;
@@ -121,7 +112,7 @@ TEST_F(ViewFileTest, AMissingOrUnreadableFileChangesNothing)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.vw")));
     const QString fifo = dir.filePath(QStringLiteral("fifo.vw"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString huge = write(QStringLiteral("huge.vw"), "[general]\r\nwidth=100\r\n" + QByteArray(ViewFile::kMaxFileBytes, ';'));
+    const QString huge = dir.write(QStringLiteral("huge.vw"), "[general]\r\nwidth=100\r\n" + QByteArray(ViewFile::kMaxFileBytes, ';'));
     for (const QString &path : {dir.filePath(QStringLiteral("missing.vw")), dir.filePath(QStringLiteral("folder.vw")), fifo, huge}) {
         TView view;
         view.AddItem();
@@ -141,14 +132,14 @@ TEST_F(ViewFileTest, ContainersAreBoundedInNumber)
     for (int i = 1; i <= ViewFile::kMaxContainers + 50; ++i)
         text += "[" + QByteArray::number(i) + "]\r\n";
     ViewFile::Content content;
-    ASSERT_TRUE(ViewFile::Read(write(QStringLiteral("many.vw"), text), &content));
+    ASSERT_TRUE(ViewFile::Read(dir.write(QStringLiteral("many.vw"), text), &content));
     EXPECT_EQ(int(content.items.size()), ViewFile::kMaxContainers);
 }
 
 TEST_F(ViewFileTest, AGeneralOnlyFileKeepsItsSizeAndBackground)
 {
     const QString bmp = writeBmp(QStringLiteral("back.bmp"), QSize(64, 48), QColor(10, 200, 30));
-    const QString path = write(QStringLiteral("plain.vw"),
+    const QString path = dir.write(QStringLiteral("plain.vw"),
                                toCp1251(QStringLiteral("[general]\r\nwidth=640\r\nheight=360\r\nBitmapPath=%1\r\n").arg(bmp)));
     TView view;
     ASSERT_TRUE(view.LoadFromFile(path));
@@ -227,14 +218,14 @@ TEST_F(ViewFileTest, AFailedSaveReturnsFalseAndKeepsThePreviousFile)
     view.AddItem()->SetItemName(QStringLiteral("/c/") + QString(300, QLatin1Char('x')) + QStringLiteral(".cam"));
 
     // A folder on the way is a regular file: it cannot be made.
-    write(QStringLiteral("blocked"), "not a folder");
+    dir.write(QStringLiteral("blocked"), "not a folder");
     EXPECT_FALSE(view.SaveToFile(dir.filePath(QStringLiteral("blocked/views/v.vw"))));
     EXPECT_EQ(read(dir.filePath(QStringLiteral("blocked"))), QByteArray("not a folder"));
 
     // The write itself fails half-way: a file-size limit below the new content (root ignores file
     // modes, not this limit).
     const QByteArray previous = "[general]\r\nwidth=1\r\nheight=1\r\nBitmapPath=\r\n";
-    const QString path = write(QStringLiteral("views/v.vw"), previous);
+    const QString path = dir.write(QStringLiteral("views/v.vw"), previous);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit oldLimit{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
@@ -253,7 +244,7 @@ TEST_F(ViewFileTest, AFailedSaveReturnsFalseAndKeepsThePreviousFile)
 
 TEST_F(ViewFileTest, NoChangeIsReportedBetweenALoadAndTheFirstShow)
 {
-    const QString path = write(QStringLiteral("shown.vw"),
+    const QString path = dir.write(QStringLiteral("shown.vw"),
                                "[general]\r\nwidth=500\r\nheight=400\r\n[1]\r\nleft=30\r\ntop=40\r\nwidth=200\r\nheight=100\r\n"
                                "[2]\r\nleft=250\r\ntop=40\r\nwidth=200\r\nheight=100\r\n");
     QWidget host;
@@ -277,7 +268,7 @@ TEST_F(ViewFileTest, NoChangeIsReportedBetweenALoadAndTheFirstShow)
 TEST_F(ViewFileTest, BackgroundAndNameSetters)
 {
     const QString green = writeBmp(QStringLiteral("green.bmp"), QSize(20, 10), Qt::green);
-    const QString notBmp = write(QStringLiteral("note.bmp"), "no picture");
+    const QString notBmp = dir.write(QStringLiteral("note.bmp"), "no picture");
     TView view;
     QSignalSpy changed(&view, &TBaseControl::OnChanged);
 

@@ -4,6 +4,7 @@
 #include "FakeMessageBox.h"
 #include "HostedControlFactory.h"
 #include "ViewItem.h"
+#include "TempExeDir.h"
 #include "ViewTestSupport.h"
 #include "WaitFor.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -62,13 +62,6 @@ protected:
         view->SetBounds(QRect(0, 0, 640, 480));
     }
 
-    QString file(const QString &name)
-    {
-        const QString path = dir.filePath(name);
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        return path;
-    }
 
     TViewItem *addItem(const QRect &bounds, const QString &name = QString(), const QString &type = QStringLiteral("Camera"))
     {
@@ -81,7 +74,9 @@ protected:
 
     static FakeHosted *hosted(const TViewItem *item) { return dynamic_cast<FakeHosted *>(item->HostedControl()); }
 
-    QTemporaryDir dir;
+    QString touch(const QString &name) { return dir.write(name, QByteArray()); }
+
+    TempExeDir dir;
     HostedControlFactory factory;
     std::unique_ptr<QWidget> host;
     TView *view = nullptr;
@@ -94,9 +89,9 @@ TEST_F(ViewLiveTest, ActivationHostsOneControlPerBoundFileWithAnExactTypeWord)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.cam")));
     const QString fifo = dir.filePath(QStringLiteral("fifo.cam"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString cam = file(QStringLiteral("a.cam"));
-    const QString button = file(QStringLiteral("b.btn"));
-    const QString client = file(QStringLiteral("c.id"));
+    const QString cam = touch(QStringLiteral("a.cam"));
+    const QString button = touch(QStringLiteral("b.btn"));
+    const QString client = touch(QStringLiteral("c.id"));
     struct Case
     {
         QString name;
@@ -164,7 +159,7 @@ TEST_F(ViewLiveTest, ActivationHostsOneControlPerBoundFileWithAnExactTypeWord)
 
 TEST_F(ViewLiveTest, FreeingALiveContainerFreesItsControlFirst)
 {
-    TViewItem *item = addItem(QRect(0, 0, 100, 80), file(QStringLiteral("a.cam")));
+    TViewItem *item = addItem(QRect(0, 0, 100, 80), touch(QStringLiteral("a.cam")));
     view->SetActive(true);
     ASSERT_EQ(FakeHosted::alive, 1);
     delete item;
@@ -175,7 +170,7 @@ TEST_F(ViewLiveTest, FreeingALiveContainerFreesItsControlFirst)
 TEST_F(ViewLiveTest, ZoomAndZoomBackRestoreTheExactRectangle)
 {
     // A button sits at 0,0 of its container and leaves the rest of it bare.
-    TViewItem *zoomed = addItem(QRect(37, 41, 203, 151), file(QStringLiteral("a.btn")), QStringLiteral("Button"));
+    TViewItem *zoomed = addItem(QRect(37, 41, 203, 151), touch(QStringLiteral("a.btn")), QStringLiteral("Button"));
     TViewItem *other = addItem(QRect(300, 250, 120, 90));
     const QPoint bare(180, 130);
     QTest::mouseDClick(zoomed, Qt::LeftButton, Qt::NoModifier, bare);

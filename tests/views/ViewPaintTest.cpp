@@ -2,11 +2,11 @@
 #include "View.h"
 
 #include "DesignPainting.h"
+#include "TempExeDir.h"
 #include "ViewItem.h"
 #include "ViewTestSupport.h"
 
 #include <QFontMetrics>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -53,7 +53,7 @@ protected:
     TView *view = nullptr;
     TViewItem *item = nullptr;
     std::unique_ptr<QFontMetrics> metrics;
-    QTemporaryDir dir;
+    TempExeDir dir;
 };
 
 } // namespace

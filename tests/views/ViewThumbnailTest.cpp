@@ -2,24 +2,16 @@
 #include "ViewThumbnail.h"
 
 #include "DesignPainting.h"
+#include "TempExeDir.h"
 #include "ViewTestSupport.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
 class ViewThumbnailTest : public ::testing::Test
 {
 protected:
-    QString write(const QString &name, const QByteArray &text)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path;
-    }
 
     // Inside the outer frame only an item (its frame, its label box) makes a horizontal run of the hatch
     // colour: the diagonal hatch never does.
@@ -36,14 +28,14 @@ protected:
         return false;
     }
 
-    QTemporaryDir dir;
+    TempExeDir dir;
 };
 
 } // namespace
 
 TEST_F(ViewThumbnailTest, LoadsSizesAndScales)
 {
-    const QString path = write(QStringLiteral("Холл.vw"),
+    const QString path = dir.write(QStringLiteral("Холл.vw"),
                                "[general]\r\nwidth=800\r\nheight=600\r\n[1]\r\nItemName=/c/a.cam\r\nleft=40\r\ntop=40\r\n"
                                "width=200\r\nheight=120\r\n[2]\r\n");
     struct Case
@@ -80,7 +72,7 @@ TEST_F(ViewThumbnailTest, LoadsSizesAndScales)
 TEST_F(ViewThumbnailTest, ReadsTheGeneralSectionAloneAndRefusesMissingFiles)
 {
     TViewThumbnail thumbnail;
-    ASSERT_TRUE(thumbnail.LoadFromFile(write(QStringLiteral("plain.vw"), "[General]\r\nwidth=400\r\nheight=200\r\n")));
+    ASSERT_TRUE(thumbnail.LoadFromFile(dir.write(QStringLiteral("plain.vw"), "[General]\r\nwidth=400\r\nheight=200\r\n")));
     EXPECT_EQ(thumbnail.size(), QSize(100, 50));
     EXPECT_EQ(thumbnail.Count(), 0);
 
@@ -111,7 +103,7 @@ TEST_F(ViewThumbnailTest, ItemRectanglesRoundHalvesToEven)
 
 TEST_F(ViewThumbnailTest, PaintsItemsFramesAndFocus)
 {
-    const QString path = write(QStringLiteral("v.vw"),
+    const QString path = dir.write(QStringLiteral("v.vw"),
                                "[general]\r\nwidth=400\r\nheight=320\r\n[1]\r\nleft=40\r\ntop=40\r\nwidth=200\r\nheight=120\r\n");
     auto host = MakeActiveHost();
     auto *thumbnail = new TViewThumbnail(host.get());
@@ -158,7 +150,7 @@ TEST_F(ViewThumbnailTest, ZeroSizesDrawNoItems)
         TViewThumbnail thumbnail;
         thumbnail.SetAutoSize(false);
         thumbnail.resize(c.controlSize);
-        ASSERT_TRUE(thumbnail.LoadFromFile(write(QStringLiteral("zero.vw"), "[general]\r\n" + c.general + item))) << c.what;
+        ASSERT_TRUE(thumbnail.LoadFromFile(dir.write(QStringLiteral("zero.vw"), "[general]\r\n" + c.general + item))) << c.what;
         EXPECT_EQ(thumbnail.Count(), 1);
         // Shown at a usable size afterwards.
         thumbnail.resize(100, 80);
