@@ -120,3 +120,36 @@ TEST(ViewCamera, ACameraContainerShowsTheCameraZoomsAndStops)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), viewText);
 }
+
+TEST(ViewCamera, ACameraFileTheReaderRefusesLeavesThatCameraOfflineAndTheViewLive)
+{
+    InitJpegCodec();
+    TempExeDir exeDir;
+    FakeCamera camera;
+    ASSERT_TRUE(camera.start());
+    CameraRig::Settings settings;
+    settings.folder = exeDir.filePath(QStringLiteral("cfg/IPCams"));
+    ASSERT_TRUE(QDir().mkpath(settings.folder));
+    settings.recording = false;
+    const QString good = CameraRig::WriteCamFile(settings, QStringLiteral("good"), camera.port());
+    const QString broken = exeDir.write(QStringLiteral("cfg/IPCams/broken.cam"),
+                                        "[Connection]\r\nHost=127.0.0.1\r\n[Recording]\r\nMinDiskFreeSpace=lots\r\n");
+
+    auto host = MakeActiveHost(QSize(700, 520));
+    auto *view = new TView(host.get());
+    TViewItem *first = view->AddItem();
+    first->SetItemName(broken);
+    TViewItem *second = view->AddItem();
+    second->SetBounds(QRect(320, 0, 320, 240));
+    second->SetItemName(good);
+    view->SetActive(true);
+
+    auto *offline = qobject_cast<TIPCam2 *>(first->HostedControl());
+    ASSERT_NE(offline, nullptr) << "the camera is hosted";
+    EXPECT_FALSE(offline->IsConnecting()) << "but not connected with half its settings";
+    EXPECT_EQ(offline->geometry(), first->rect());
+    auto *live = qobject_cast<TIPCam2 *>(second->HostedControl());
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->IsConnecting()) << "the containers after it still go live";
+    view->SetActive(false);
+}
