@@ -47,7 +47,10 @@ TScene::TScene(QString dataFileName, QString indexFileName, const Clock &clock)
     m_index.SetTimes(m_creationTime);
 }
 
-TScene::~TScene() = default;
+TScene::~TScene()
+{
+    cutBackToWholeFrames();
+}
 
 void TScene::dropInvalidIndexTail()
 {
@@ -95,17 +98,31 @@ bool TScene::WriteFrame(const char *bytes, qint64 count, const QDateTime &time)
     const QByteArray segment = commentSegment(time);
     if (!m_data.IsOpen())
         return false;
+    // What a failed write left beyond the last whole frame goes first, so that a shorter frame
+    // written over it cannot leave its tail behind.
+    cutBackToWholeFrames();
     const quint64 offset = m_dataSize;
     // The frame's first two bytes, the comment, the rest of the frame: one gathered write.
-    if (!m_data.WriteAt(qint64(offset), {{bytes, 2}, {segment.constData(), segment.size()}, {bytes + 2, count - 2}}))
-        return false;
-    m_dataSize += quint64(count + segment.size());
-
-    if (!m_index.IsOpen())
-        return false;
+    const bool dataWritten =
+        m_data.WriteAt(qint64(offset), {{bytes, 2}, {segment.constData(), segment.size()}, {bytes + 2, count - 2}});
     const QByteArray record = indexRecord(time, offset);
-    if (!m_index.WriteAt(m_indexSize, record.constData(), record.size()))
-        return false;
-    m_indexSize += kIndexRecordSize;
-    return true;
+    if (dataWritten && m_index.IsOpen() && m_index.WriteAt(m_indexSize, record.constData(), record.size())) {
+        m_dataSize += quint64(count + segment.size());
+        m_indexSize += kIndexRecordSize;
+        return true;
+    }
+    // A frame that did not reach both files is not kept, in part or whole: the files end at the last
+    // frame that has its record.
+    m_dataCut = true;
+    m_indexCut = m_index.IsOpen();
+    cutBackToWholeFrames();
+    return false;
+}
+
+void TScene::cutBackToWholeFrames()
+{
+    if (m_dataCut && m_data.Truncate(qint64(m_dataSize)))
+        m_dataCut = false;
+    if (m_indexCut && m_index.Truncate(m_indexSize))
+        m_indexCut = false;
 }

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace scenetest;
 
 namespace {
@@ -33,6 +36,32 @@ void appendToFile(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write(bytes);
 }
+
+// Files of this process may grow to the given size only; a write beyond it is cut there and then
+// refused (the signal it would raise is ignored meanwhile). Both are restored on leaving.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = rlim_t(bytes);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = SIG_DFL;
+};
 
 class SceneTest : public ::testing::Test
 {
@@ -306,12 +335,41 @@ TEST_F(SceneTest, WriteFrameReportsFailures)
     ASSERT_TRUE(QDir().mkpath(other + QStringLiteral(".idx")));
     TScene noIndex(other + QStringLiteral(".dat"), other + QStringLiteral(".idx"), m_clock);
     EXPECT_FALSE(noIndex.WriteFrame(kTinyJpeg, kFrameTime));
-    // The frame stays in the data file without a record, and the next one follows it.
-    const quint64 first = noIndex.DataSize();
-    EXPECT_GT(first, 0u);
     EXPECT_FALSE(noIndex.WriteFrame(kTinyJpeg, kFrameTime));
-    EXPECT_EQ(noIndex.DataSize(), 2 * first);
-    EXPECT_EQ(QFileInfo(other + QStringLiteral(".dat")).size(), qint64(2 * first));
+    // A frame without its record is not kept: the data file holds indexed frames only.
+    EXPECT_EQ(noIndex.DataSize(), 0u);
+    EXPECT_EQ(QFileInfo(other + QStringLiteral(".dat")).size(), 0);
+}
+
+TEST_F(SceneTest, AWriteCutPartWayLeavesNothingOfItsFrame)
+{
+    const QByteArray first = MakeJpeg(64, 48, 1);
+    const QByteArray large = MakeJpeg(320, 240, 2);
+    const QByteArray small = MakeJpeg(16, 16, 3);
+    ASSERT_GT(large.size(), 4 * small.size());
+    TScene scene(dat(), idx(), m_clock);
+    scene.SetOrientation(1);
+    ASSERT_TRUE(scene.WriteFrame(first, kFrameTime));
+    const quint64 whole = scene.DataSize();
+    {
+        // The file system takes part of the next frame and then refuses the rest, as a full disk does.
+        FileSizeLimit limit(qint64(whole) + large.size() / 2);
+        EXPECT_FALSE(scene.WriteFrame(large, kFrameTime.addMSecs(40)));
+        EXPECT_EQ(scene.DataSize(), whole);
+        EXPECT_EQ(QFileInfo(dat()).size(), qint64(whole)) << "the cut frame's bytes are gone at once";
+        EXPECT_EQ(scene.IndexSize(), 16);
+    }
+    // Room again: a frame shorter than the remains of the cut one follows the first frame directly.
+    ASSERT_TRUE(scene.WriteFrame(small, kFrameTime.addMSecs(80)));
+    const QByteArray data = ReadFile(dat());
+    const auto records = ReadIndex(idx());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].offset, 0);
+    EXPECT_EQ(quint64(records[1].offset), whole);
+    EXPECT_EQ(quint64(data.size()), scene.DataSize());
+    EXPECT_EQ(WithoutComment(data.left(qint64(whole))), first);
+    EXPECT_EQ(WithoutComment(data.mid(qint64(whole))), small);
+    EXPECT_TRUE(DecodesAsJpeg(data.mid(qint64(whole))));
 }
 
 TEST_F(SceneTest, RecreatesAFolderRemovedBeforeTheFilesWereMade)
