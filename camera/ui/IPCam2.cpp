@@ -113,6 +113,7 @@ TIPCam2::TIPCam2(QWidget *owner, const Clock &clock, CamStreamFactory streamFact
             [this](const QString &fileName, TSceneRemover::DeletionReason reason, bool success) {
                 SceneDeletedReport(fileName, int(reason), success);
             });
+    connect(m_remover.get(), &TSceneRemover::FreeSpaceUnknown, this, &TIPCam2::FreeSpaceUnknownReport);
     applyRetentionFolder();
     m_remover->SetActive(true);
     m_remover->Start();
@@ -552,6 +553,11 @@ void TIPCam2::SceneDeletedReport(const QString &fileName, int reason, bool succe
     if (fileName.isEmpty())
         return;
     guarded([&] { WriteLog(SceneDeletedLogText(fileName, reason, success)); });
+}
+
+void TIPCam2::FreeSpaceUnknownReport(const QString &folder)
+{
+    guarded([&] { WriteLog(FreeSpaceUnknownLogText(folder)); });
 }
 
 // --- Dispatchers ------------------------------------------------------------------------------------

@@ -157,6 +157,7 @@ public:
     // The retention thread's reports (queued from its thread).
     void SceneUsedSpaceReport(qint64 totalBytes);
     void SceneDeletedReport(const QString &fileName, int reason, bool success);
+    void FreeSpaceUnknownReport(const QString &folder);
 
 signals:
     void OnStatus(TIPCam2 *sender, TCamStatus status);
