@@ -47,6 +47,9 @@ public:
     const QString &IndexFileName() const { return m_indexFileName; }
     bool IsDataOpen() const { return m_data.IsOpen(); }
     bool IsIndexOpen() const { return m_index.IsOpen(); }
+    // errno of the last failure to open a file or to write a frame (ENOSPC for a full disk); 0 when
+    // the last write went through.
+    int LastError() const { return m_lastError; }
 
     int Orientation() const { return m_orientation; }
     void SetOrientation(int orientation) { m_orientation = orientation; }
@@ -70,6 +73,7 @@ private:
     // A failed write may have left bytes beyond the known size of that file.
     bool m_dataCut = false;
     bool m_indexCut = false;
+    int m_lastError = 0;
     int m_orientation = 0;
     QString m_caption;
     bool m_recordTitles = true;

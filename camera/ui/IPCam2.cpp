@@ -84,7 +84,8 @@ TIPCam2::TIPCam2(QWidget *owner, const Clock &clock, CamStreamFactory streamFact
         *m_preBuffer, clock, SceneRecorder::SystemFreeSpace(),
         SceneRecorder::Notify{[this](bool status) { DoRecording(status); },
                               [this](bool status) { DoPreRecording(status); },
-                              [this](const QString &line) { WriteLog(line); }, [this] { update(); }});
+                              [this](const QString &line) { WriteLog(line); }, [this] { update(); },
+                              [this] { update(); }});
     m_commandSink = [this](const TCamCommandTarget &target) {
         if (m_command)
             m_command->AddCommand(target);
@@ -262,6 +263,7 @@ void TIPCam2::StartRecording()
 void TIPCam2::StopRecording()
 {
     CloseScene();
+    m_recorder->ClearFault();
     m_recordingStarted = false;
     StoreEnableRecording(false);
     WriteLog(QStringLiteral("Запись остановлена"));
@@ -861,6 +863,8 @@ void TIPCam2::Paint()
     }
     const int bar = m_panel->isVisible() ? TCamControlPanel::kHeight : 0;
     CamPicture::DrawErrorLine(image, m_lastError, GetErrorText(100));
+    if (EnableRecording())
+        CamPicture::DrawRecordingFaultLine(image, m_recorder->FaultText());
     CamPicture::DrawFocusFrame(image, hasFocusFrame());
 
     QPainter painter(this);

@@ -15,9 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace scenetest;
 
 namespace {
@@ -36,32 +33,6 @@ void appendToFile(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write(bytes);
 }
-
-// Files of this process may grow to the given size only; a write beyond it is cut there and then
-// refused (the signal it would raise is ignored meanwhile). Both are restored on leaving.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = rlim_t(bytes);
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = SIG_DFL;
-};
 
 class SceneTest : public ::testing::Test
 {
