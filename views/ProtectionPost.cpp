@@ -6,6 +6,7 @@
 #include "control/CamPasswords.h"
 #include "image/CamImage.h"
 #include "util/FilesUtils.h"
+#include "util/StringUtils.h"
 
 #include <QFileInfo>
 
@@ -14,18 +15,6 @@ namespace {
 const QString kSection = QStringLiteral("Connection");
 
 } // namespace
-
-int HexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
 
 bool HexToStream(const QString &hex, QByteArray &stream)
 {

@@ -29,11 +29,8 @@ struct TCardInfo
     bool operator==(const TCardInfo &) const = default;
 };
 
-// The photo decoder: value of one hexadecimal digit ("0".."9", "A".."F" in either case), -1 for any
-// other character.
-int HexDigitValue(QChar c);
-// Two digits per byte, high digit first; an odd last digit is dropped. False, and the stream empty,
-// when a character that counts is no hexadecimal digit.
+// The photo decoder: two digits per byte (HexDigitValue, either case), high digit first; an odd last
+// digit is dropped. False, and the stream empty, when a character that counts is no hexadecimal digit.
 bool HexToStream(const QString &hex, QByteArray &stream);
 
 // The side bound of a card photo: it is drawn into 240 x 320 pixels, so a larger picture only costs

@@ -2,6 +2,7 @@
 #include "IniDocument.h"
 #include "Printers.h"
 #include "control/CamPasswords.h"
+#include "util/StringUtils.h"
 
 #include <QDir>
 #include <QFile>
