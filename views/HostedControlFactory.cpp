@@ -1,5 +1,9 @@
 #include "HostedControlFactory.h"
 
+#include "DorvantClientControl.h"
+#include "ProtectionPostControl.h"
+#include "ViewItem.h"
+
 #include <QWidget>
 
 void HostedControlFactory::Register(const QString &typeWord, Maker maker)
@@ -18,6 +22,9 @@ const HostedControlFactory &HostedControlFactory::Standard()
     static const HostedControlFactory factory = [] {
         HostedControlFactory made;
         RegisterCameraControl(made);
+        made.Register(QStringLiteral("DorvantClient"), [](TViewItem &container, const QString &filePath) -> QWidget * {
+            return CreateDorvantClientControl(&container, filePath);
+        });
         return made;
     }();
     return factory;

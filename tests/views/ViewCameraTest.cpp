@@ -1,10 +1,13 @@
-// End to end: a view file with a camera container bound to a fake camera on 127.0.0.1, made live,
-// zoomed and back, deactivated and saved.
+// End to end with the standard hosted controls: a view file with a camera container bound to a fake
+// camera on 127.0.0.1, made live, zoomed and back, deactivated and saved; a guard post that logs in.
 #include "View.h"
 
 #include "CameraRig.h"
 #include "Cp1251.h"
 #include "FakeCamera.h"
+#include "FakeVktpServer.h"
+#include "GuardPostSupport.h"
+#include "ProtectionPostControl.h"
 #include "TempExeDir.h"
 #include "ViewItem.h"
 #include "ViewTestSupport.h"
@@ -152,4 +155,29 @@ TEST(ViewCamera, ACameraFileTheReaderRefusesLeavesThatCameraOfflineAndTheViewLiv
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(live->IsConnecting()) << "the containers after it still go live";
     view->SetActive(false);
+}
+
+TEST(ViewCamera, TheStandardFactoryHostsAGuardPostThatLogsIn)
+{
+    TempExeDir exeDir;
+    FakeVktpServer server;
+    ASSERT_TRUE(server.listen());
+    const QString idFile = exeDir.write(QStringLiteral("cfg/Dorvant/Проходная.id"),
+                                        IdFileText(QString::number(server.port()), QStringLiteral("1"), QStringLiteral("2")));
+    auto host = MakeActiveHost(QSize(700, 520));
+    auto *view = new TView(host.get());
+    TViewItem *item = view->AddItem();
+    item->SetBounds(QRect(10, 10, 500, 400));
+    item->SetItemName(idFile);
+    item->SetItemType(QStringLiteral("DorvantClient"));
+    view->SetActive(true);
+
+    auto *panel = qobject_cast<TProtectionPostControl *>(item->HostedControl());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->geometry(), item->rect()) << "client-aligned";
+    ASSERT_TRUE(waitFor([&] { return panel->Post().LoggedIn(); }));
+
+    QPointer<TProtectionPostControl> guard(panel);
+    view->SetActive(false);
+    EXPECT_TRUE(guard.isNull());
 }
