@@ -20,64 +20,100 @@ namespace {
 
 const QString kGeneral = QStringLiteral("General");
 
-// The section of one command set and the number its keys end in.
-struct SetKeys
+// A password value: kept in the file only in the suite's one protected form (the marker and the
+// installation key's HexXor text, shared with the titles server's password); a value without it is a
+// password kept in the clear.
+template <typename Text>
+struct Secret
 {
-    QString section;
-    QString suffix;
-
-    QString key(const char *name) const { return QLatin1String(name) + suffix; }
+    Text &value;
 };
 
-SetKeys keysOf(int number)
+template <typename Text>
+Secret<Text> secret(Text &value)
 {
-    return {QStringLiteral("Command%1").arg(number), QString::number(number)};
+    return {value};
 }
 
-// Passwords share the suite's one protected form with the titles server's password: a marker and the
-// installation key's HexXor text; a value without it is a password kept in the clear.
-QString readPassword(CustomIniFile &ini, const SetKeys &k, const char *name, const QString &missing)
+// Every key of the file in the order the suite writes them, each with the value it holds.
+template <typename Settings, typename Visit>
+void forEachGeneralKey(Settings &s, Visit &&visit)
 {
-    if (!ini.ValueExists(k.section, k.key(name)))
-        return missing;
-    return CamPasswords::UnprotectTitlesPassword(ini.ReadString(k.section, k.key(name), QString()));
+    visit("width", s.Width);
+    visit("height", s.Height);
+    visit("GlyphFileName", s.GlyphFileName);
+    visit("Caption", s.Caption);
+    visit("RepeatInterval", s.RepeatInterval);
+    visit("RepeatCommand", s.RepeatCommand);
 }
 
-void readSet(CustomIniFile &ini, const SetKeys &k, TCommandSet &set)
+template <typename Set, typename Visit>
+void forEachSetKey(Set &set, Visit &&visit)
 {
-    set.Host = ini.ReadString(k.section, k.key("Host"), set.Host);
-    set.Port = ini.ReadInteger(k.section, k.key("Port"), set.Port);
-    set.Path = ini.ReadString(k.section, k.key("Path"), set.Path);
-    set.User = ini.ReadString(k.section, k.key("User"), set.User);
-    set.Password = readPassword(ini, k, "Password", set.Password);
-    set.CommandMethod = ini.ReadString(k.section, k.key("CommandMethod"), set.CommandMethod);
-    set.BasicAuthorization = ini.ReadBool(k.section, k.key("BasicAuthorization"), set.BasicAuthorization);
-    set.UseProxy = ini.ReadBool(k.section, k.key("UseProxy"), set.UseProxy);
-    set.ProxyHost = ini.ReadString(k.section, k.key("ProxyHost"), set.ProxyHost);
-    set.ProxyPort = ini.ReadInteger(k.section, k.key("ProxyPort"), set.ProxyPort);
-    set.ProxyBasicAuthorization =
-        ini.ReadBool(k.section, k.key("ProxyBasicAuthorization"), set.ProxyBasicAuthorization);
-    set.ProxyUserName = ini.ReadString(k.section, k.key("ProxyUserName"), set.ProxyUserName);
-    set.ProxyPassword = readPassword(ini, k, "ProxyPassword", set.ProxyPassword);
-    set.HTTPVersion = ini.ReadString(k.section, k.key("HTTPVersion"), set.HTTPVersion);
+    visit("Host", set.Host);
+    visit("Port", set.Port);
+    visit("Path", set.Path);
+    visit("User", set.User);
+    visit("Password", secret(set.Password));
+    visit("CommandMethod", set.CommandMethod);
+    visit("BasicAuthorization", set.BasicAuthorization);
+    visit("UseProxy", set.UseProxy);
+    visit("ProxyHost", set.ProxyHost);
+    visit("ProxyPort", set.ProxyPort);
+    visit("ProxyBasicAuthorization", set.ProxyBasicAuthorization);
+    visit("ProxyUserName", set.ProxyUserName);
+    visit("ProxyPassword", secret(set.ProxyPassword));
+    visit("HTTPVersion", set.HTTPVersion);
 }
 
-void writeSet(CustomIniFile &ini, const SetKeys &k, const TCommandSet &set)
+// The keys of one section; those of a command set end in its number.
+class SectionKeys
 {
-    ini.WriteString(k.section, k.key("Host"), set.Host);
-    ini.WriteInteger(k.section, k.key("Port"), set.Port);
-    ini.WriteString(k.section, k.key("Path"), set.Path);
-    ini.WriteString(k.section, k.key("User"), set.User);
-    ini.WriteString(k.section, k.key("Password"), CamPasswords::ProtectTitlesPassword(set.Password));
-    ini.WriteString(k.section, k.key("CommandMethod"), set.CommandMethod);
-    ini.WriteBool(k.section, k.key("BasicAuthorization"), set.BasicAuthorization);
-    ini.WriteBool(k.section, k.key("UseProxy"), set.UseProxy);
-    ini.WriteString(k.section, k.key("ProxyHost"), set.ProxyHost);
-    ini.WriteInteger(k.section, k.key("ProxyPort"), set.ProxyPort);
-    ini.WriteBool(k.section, k.key("ProxyBasicAuthorization"), set.ProxyBasicAuthorization);
-    ini.WriteString(k.section, k.key("ProxyUserName"), set.ProxyUserName);
-    ini.WriteString(k.section, k.key("ProxyPassword"), CamPasswords::ProtectTitlesPassword(set.ProxyPassword));
-    ini.WriteString(k.section, k.key("HTTPVersion"), set.HTTPVersion);
+public:
+    SectionKeys(CustomIniFile &ini, QString section, QString suffix)
+        : m_ini(ini), m_section(std::move(section)), m_suffix(std::move(suffix)) {}
+
+protected:
+    QString key(const char *name) const { return QLatin1String(name) + m_suffix; }
+
+    CustomIniFile &m_ini;
+    const QString m_section;
+    const QString m_suffix;
+};
+
+// Reads each key into its value, which holds the value for a missing key.
+class KeyReader : public SectionKeys
+{
+public:
+    using SectionKeys::SectionKeys;
+
+    void operator()(const char *name, QString &value) { value = m_ini.ReadString(m_section, key(name), value); }
+    void operator()(const char *name, int &value) { value = m_ini.ReadInteger(m_section, key(name), value); }
+    void operator()(const char *name, bool &value) { value = m_ini.ReadBool(m_section, key(name), value); }
+    void operator()(const char *name, Secret<QString> secret)
+    {
+        if (m_ini.ValueExists(m_section, key(name)))
+            secret.value = CamPasswords::UnprotectTitlesPassword(m_ini.ReadString(m_section, key(name), QString()));
+    }
+};
+
+class KeyWriter : public SectionKeys
+{
+public:
+    using SectionKeys::SectionKeys;
+
+    void operator()(const char *name, const QString &value) { m_ini.WriteString(m_section, key(name), value); }
+    void operator()(const char *name, int value) { m_ini.WriteInteger(m_section, key(name), value); }
+    void operator()(const char *name, bool value) { m_ini.WriteBool(m_section, key(name), value); }
+    void operator()(const char *name, Secret<const QString> secret)
+    {
+        m_ini.WriteString(m_section, key(name), CamPasswords::ProtectTitlesPassword(secret.value));
+    }
+};
+
+QString setSection(int number)
+{
+    return QStringLiteral("Command%1").arg(number);
 }
 
 bool isReadableButtonFile(const QFileInfo &info)
@@ -93,14 +129,9 @@ bool Read(const QString &path, TButtonSettings *settings)
         return false;
     MemIniFile ini(path);
     TButtonSettings read = TButtonSettings::Initial();
-    read.Width = ini.ReadInteger(kGeneral, QStringLiteral("width"), read.Width);
-    read.Height = ini.ReadInteger(kGeneral, QStringLiteral("height"), read.Height);
-    read.GlyphFileName = ini.ReadString(kGeneral, QStringLiteral("GlyphFileName"), read.GlyphFileName);
-    read.Caption = ini.ReadString(kGeneral, QStringLiteral("Caption"), read.Caption);
-    read.RepeatInterval = ini.ReadInteger(kGeneral, QStringLiteral("RepeatInterval"), read.RepeatInterval);
-    read.RepeatCommand = ini.ReadBool(kGeneral, QStringLiteral("RepeatCommand"), read.RepeatCommand);
-    readSet(ini, keysOf(1), read.Set1);
-    readSet(ini, keysOf(2), read.Set2);
+    forEachGeneralKey(read, KeyReader(ini, kGeneral, QString()));
+    forEachSetKey(read.Set1, KeyReader(ini, setSection(1), QStringLiteral("1")));
+    forEachSetKey(read.Set2, KeyReader(ini, setSection(2), QStringLiteral("2")));
     *settings = read;
     return true;
 }
@@ -114,14 +145,9 @@ bool Write(const QString &path, const TButtonSettings &settings)
         return false;
     try {
         MemIniFile ini(path);
-        ini.WriteInteger(kGeneral, QStringLiteral("width"), settings.Width);
-        ini.WriteInteger(kGeneral, QStringLiteral("height"), settings.Height);
-        ini.WriteString(kGeneral, QStringLiteral("GlyphFileName"), settings.GlyphFileName);
-        ini.WriteString(kGeneral, QStringLiteral("Caption"), settings.Caption);
-        ini.WriteInteger(kGeneral, QStringLiteral("RepeatInterval"), settings.RepeatInterval);
-        ini.WriteBool(kGeneral, QStringLiteral("RepeatCommand"), settings.RepeatCommand);
-        writeSet(ini, keysOf(1), settings.Set1);
-        writeSet(ini, keysOf(2), settings.Set2);
+        forEachGeneralKey(settings, KeyWriter(ini, kGeneral, QString()));
+        forEachSetKey(settings.Set1, KeyWriter(ini, setSection(1), QStringLiteral("1")));
+        forEachSetKey(settings.Set2, KeyWriter(ini, setSection(2), QStringLiteral("2")));
         ini.UpdateFile();
     } catch (const EIniFileException &) {
         return false;

@@ -21,6 +21,19 @@ int msUntil(SteadyClock::time_point deadline)
     return int(std::clamp<qint64>(left, 0, INT_MAX));
 }
 
+// How a wait that did not find the socket ready ends the send.
+TCommandEnd endOfWait(Sockets::Wait wait, TCommandEnd timedOut, TCommandEnd failed)
+{
+    switch (wait) {
+    case Sockets::Wait::TimedOut:
+        return timedOut;
+    case Sockets::Wait::Stopped:
+        return TCommandEnd::Stopped;
+    default:
+        return failed;
+    }
+}
+
 } // namespace
 
 TCommandThread::TCommandThread(TCommandSet set, TCommandLimits limits)
@@ -96,7 +109,7 @@ void TCommandThread::Execute()
 {
     TCommandOutcome outcome;
     try {
-        outcome = Send();
+        outcome.end = Send(&outcome.answerBytes);
     } catch (...) {
         // Nothing may escape the thread function; the command is simply lost.
         outcome.end = TCommandEnd::SendFailed;
@@ -109,108 +122,67 @@ void TCommandThread::Execute()
     m_finished.store(true, std::memory_order_release);
 }
 
-TCommandOutcome TCommandThread::Send()
+TCommandEnd TCommandThread::Send(qint64 *answerBytes)
 {
-    TCommandOutcome outcome;
     const TCommandRequest request = BuildCommandRequest(Settings());
-    if (request.bytes.isEmpty() || request.port < 1 || request.port > 65535) {
-        outcome.end = TCommandEnd::NoTarget;
-        return outcome;
-    }
+    if (request.bytes.isEmpty() || request.port < 1 || request.port > 65535)
+        return TCommandEnd::NoTarget;
     const quint32 address = m_limits.resolve ? m_limits.resolve(request.host, m_stop)
                                              : ResolveHost(request.host, m_stop);
-    if (m_stop.isSet()) {
-        outcome.end = TCommandEnd::Stopped;
-        return outcome;
-    }
-    if (address == kInAddrNone) {
-        outcome.end = TCommandEnd::NoTarget;
-        return outcome;
-    }
+    if (m_stop.isSet())
+        return TCommandEnd::Stopped;
+    if (address == kInAddrNone)
+        return TCommandEnd::NoTarget;
 
     int error = 0;
     const int fd = Sockets::openTcp(&error);
-    if (fd < 0) {
-        outcome.end = TCommandEnd::ConnectFailed;
-        return outcome;
-    }
+    if (fd < 0)
+        return TCommandEnd::ConnectFailed;
     SetSocket(fd);
-    switch (Sockets::connectIPv4(fd, address, quint16(request.port), m_stop, m_limits.connectLimitMs, &error)) {
-    case Sockets::Wait::Ready:
-        break;
-    case Sockets::Wait::TimedOut:
-        outcome.end = TCommandEnd::ConnectTimedOut;
-        return outcome;
-    case Sockets::Wait::Stopped:
-        outcome.end = TCommandEnd::Stopped;
-        return outcome;
-    case Sockets::Wait::Failed:
-        outcome.end = TCommandEnd::ConnectFailed;
-        return outcome;
-    }
+    const Sockets::Wait connected =
+        Sockets::connectIPv4(fd, address, quint16(request.port), m_stop, m_limits.connectLimitMs, &error);
+    if (connected != Sockets::Wait::Ready)
+        return endOfWait(connected, TCommandEnd::ConnectTimedOut, TCommandEnd::ConnectFailed);
 
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(qMax(0, m_limits.answerWaitMs));
     if (!Sockets::sendAll(fd, request.bytes.constData(), request.bytes.size(), m_stop, &error,
-                          m_limits.answerWaitMs)) {
-        outcome.end = m_stop.isSet() ? TCommandEnd::Stopped : TCommandEnd::SendFailed;
-        return outcome;
-    }
-    return Receive(fd, deadline);
+                          m_limits.answerWaitMs))
+        return m_stop.isSet() ? TCommandEnd::Stopped : TCommandEnd::SendFailed;
+    return Receive(fd, deadline, answerBytes);
 }
 
-TCommandOutcome TCommandThread::Receive(int fd, SteadyClock::time_point deadline)
+TCommandEnd TCommandThread::Receive(int fd, SteadyClock::time_point deadline, qint64 *answerBytes)
 {
-    TCommandOutcome outcome;
     const qsizetype chunkBytes = qMax<qsizetype>(1, m_limits.chunkBytes);
     std::unique_ptr<char[]> chunk;
+    qint64 &total = *answerBytes;
     for (;;) {
-        if (outcome.answerBytes >= m_limits.maxAnswerBytes) {
-            outcome.end = TCommandEnd::AnswerCut;
-            return outcome;
-        }
+        if (total >= m_limits.maxAnswerBytes)
+            return TCommandEnd::AnswerCut;
         int error = 0;
-        switch (Sockets::waitReadable(fd, m_stop, msUntil(deadline), &error)) {
-        case Sockets::Wait::Ready:
-            break;
-        case Sockets::Wait::TimedOut:
-            outcome.end = TCommandEnd::AnswerTimedOut;
-            return outcome;
-        case Sockets::Wait::Stopped:
-            outcome.end = TCommandEnd::Stopped;
-            return outcome;
-        case Sockets::Wait::Failed:
-            outcome.end = TCommandEnd::ReceiveFailed;
-            return outcome;
-        }
+        const Sockets::Wait readable = Sockets::waitReadable(fd, m_stop, msUntil(deadline), &error);
+        if (readable != Sockets::Wait::Ready)
+            return endOfWait(readable, TCommandEnd::AnswerTimedOut, TCommandEnd::ReceiveFailed);
         qsizetype waiting = 0;
-        if (!Sockets::availableBytes(fd, &waiting, &error)) {
-            outcome.end = TCommandEnd::ReceiveFailed;
-            return outcome;
-        }
+        if (!Sockets::availableBytes(fd, &waiting, &error))
+            return TCommandEnd::ReceiveFailed;
         // Readable with nothing waiting: the device has closed (or reset) the connection.
-        if (waiting == 0)
-            waiting = 1;
-        while (waiting > 0 && outcome.answerBytes < m_limits.maxAnswerBytes) {
-            if (m_stop.isSet()) {
-                outcome.end = TCommandEnd::Stopped;
-                return outcome;
-            }
+        waiting = qMax<qsizetype>(waiting, 1);
+        while (waiting > 0 && total < m_limits.maxAnswerBytes) {
+            if (m_stop.isSet())
+                return TCommandEnd::Stopped;
             if (!chunk)
                 chunk.reset(new char[size_t(chunkBytes)]);
-            const qsizetype wanted =
-                std::min({waiting, chunkBytes, qsizetype(m_limits.maxAnswerBytes - outcome.answerBytes)});
+            const qsizetype wanted = std::min({waiting, chunkBytes, qsizetype(m_limits.maxAnswerBytes - total)});
             const qsizetype got = Sockets::receive(fd, chunk.get(), wanted, &error);
-            if (got == 0) {
-                outcome.end = TCommandEnd::ServerClosed;
-                return outcome;
-            }
+            if (got == 0)
+                return TCommandEnd::ServerClosed;
             if (got < 0) {
                 if (error == EAGAIN || error == EWOULDBLOCK)
                     break;
-                outcome.end = error == ECONNRESET ? TCommandEnd::ServerClosed : TCommandEnd::ReceiveFailed;
-                return outcome;
+                return error == ECONNRESET ? TCommandEnd::ServerClosed : TCommandEnd::ReceiveFailed;
             }
-            outcome.answerBytes += got;
+            total += got;
             waiting -= got;
         }
     }

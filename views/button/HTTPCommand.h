@@ -71,8 +71,8 @@ public:
 
 private:
     void Execute();
-    TCommandOutcome Send();
-    TCommandOutcome Receive(int fd, std::chrono::steady_clock::time_point deadline);
+    TCommandEnd Send(qint64 *answerBytes);
+    TCommandEnd Receive(int fd, std::chrono::steady_clock::time_point deadline, qint64 *answerBytes);
     void SetSocket(int fd);
     void Disconnect();
 
