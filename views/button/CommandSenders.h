@@ -45,7 +45,8 @@ public:
     // The program's registry; stopped when the application object goes, or at the latest at exit.
     static TCommandSenders &Instance();
 
-    // A sender for one button: its sends count against that button's bound.
+    // A sender for one button: its sends count against that button's bound. It refers to this registry,
+    // which must outlive it.
     std::unique_ptr<TCommandSender> NewButtonSender();
 
     bool Send(quint64 buttonId, const TCommandSet &set, TSendAdmission admission);

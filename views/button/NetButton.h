@@ -15,6 +15,9 @@ class TCamImage;
 // the release command set 2, and while it is held set 1 can go again at a fixed period. Any mouse
 // button and any key press it. Its settings are a command-button file (.btn). Sends go out on sender
 // threads of the program's TCommandSenders; the button never learns how they went.
+//
+// It is a push button of its own, not a design-mode control: in a view it is hosted by a container,
+// which is the one that moves and sizes in design mode.
 class THTTPButton : public QPushButton
 {
     Q_OBJECT
