@@ -92,8 +92,7 @@ public:
     void operator()(const char *name, bool &value) { value = m_ini.ReadBool(m_section, key(name), value); }
     void operator()(const char *name, Secret<QString> secret)
     {
-        if (m_ini.ValueExists(m_section, key(name)))
-            secret.value = CamPasswords::UnprotectTitlesPassword(m_ini.ReadString(m_section, key(name), QString()));
+        secret.value = CamPasswords::UnprotectTitlesPassword(m_ini.ReadString(m_section, key(name), secret.value));
     }
 };
 

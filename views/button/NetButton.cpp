@@ -187,7 +187,7 @@ QImage GlyphFromBitmap(const TCamImage &bitmap)
     return picture;
 }
 
-THTTPButton *HostCommandButton(QWidget *container, const QString &filePath)
+THTTPButton *CreateCommandButtonControl(QWidget *container, const QString &filePath)
 {
     auto *button = new THTTPButton(container);
     button->LoadFromFile(filePath);

@@ -81,4 +81,4 @@ QImage GlyphFromBitmap(const TCamImage &bitmap);
 
 // A view's live container hosting a button: the button is created in the container, loads its file and
 // sits at 0,0 with the size the file gives it.
-THTTPButton *HostCommandButton(QWidget *container, const QString &filePath);
+THTTPButton *CreateCommandButtonControl(QWidget *container, const QString &filePath);

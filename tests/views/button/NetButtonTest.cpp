@@ -449,7 +449,7 @@ TEST(HTTPButton, HostedButtonSendsBothSetsToTheDevice)
     QWidget container;
     container.resize(320, 240);
     container.move(40, 30);
-    THTTPButton *button = HostCommandButton(&container, path);
+    THTTPButton *button = CreateCommandButtonControl(&container, path);
     container.show();
     EXPECT_EQ(button->parentWidget(), &container);
     EXPECT_EQ(button->geometry(), QRect(0, 0, 100, 30));
