@@ -151,7 +151,7 @@ TEST(CommandThread, AnswersEndTheSenderWithinTheirBounds)
         FakeCamera::Script{{FakeCamera::Step::send("HTTP/1.0 200 OK\r\n"), FakeCamera::Step::hold()}},
     });
     TCommandLimits limits;
-    limits.answerWaitMs = 300;
+    limits.answerWaitMs = kForeverMs;
 
     // Closed at once.
     TCommandOutcome outcome = runToEnd(setFor(camera.port()), limits);
@@ -159,6 +159,7 @@ TEST(CommandThread, AnswersEndTheSenderWithinTheirBounds)
     EXPECT_EQ(outcome.answerBytes, 0);
 
     // Silent: the answer wait ends it, and the device sees the sender close.
+    limits.answerWaitMs = 300;
     outcome = runToEnd(setFor(camera.port()), limits);
     EXPECT_EQ(outcome.end, TCommandEnd::AnswerTimedOut);
     EXPECT_EQ(outcome.answerBytes, 0);
@@ -171,8 +172,9 @@ TEST(CommandThread, AnswersEndTheSenderWithinTheirBounds)
     EXPECT_EQ(outcome.answerBytes, 2 * 1024 * 1024);
     EXPECT_TRUE(camera.waitForFinishedConnections(3, 20000));
 
-    // A first line and then silence: the same answer wait ends it, counting what came.
-    limits.answerWaitMs = 300;
+    // A first line and then silence: the same answer wait ends it, counting what came (the wait is
+    // generous so that a busy machine still delivers the line within it).
+    limits.answerWaitMs = 2000;
     outcome = runToEnd(setFor(camera.port()), limits);
     EXPECT_EQ(outcome.end, TCommandEnd::AnswerTimedOut);
     EXPECT_EQ(outcome.answerBytes, 17);
