@@ -3,6 +3,7 @@
 #include "DorvantClientControl.h"
 #include "ProtectionPostControl.h"
 #include "ViewItem.h"
+#include "button/NetButton.h"
 
 #include <QWidget>
 
@@ -22,6 +23,9 @@ const HostedControlFactory &HostedControlFactory::Standard()
     static const HostedControlFactory factory = [] {
         HostedControlFactory made;
         RegisterCameraControl(made);
+        made.Register(QStringLiteral("Button"), [](TViewItem &container, const QString &filePath) -> QWidget * {
+            return CreateCommandButtonControl(&container, filePath);
+        });
         made.Register(QStringLiteral("DorvantClient"), [](TViewItem &container, const QString &filePath) -> QWidget * {
             return CreateDorvantClientControl(&container, filePath);
         });

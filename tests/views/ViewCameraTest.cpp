@@ -8,6 +8,7 @@
 #include "FakeVktpServer.h"
 #include "GuardPostSupport.h"
 #include "ProtectionPostControl.h"
+#include "button/NetButton.h"
 #include "TempExeDir.h"
 #include "ViewItem.h"
 #include "ViewTestSupport.h"
@@ -157,27 +158,37 @@ TEST(ViewCamera, ACameraFileTheReaderRefusesLeavesThatCameraOfflineAndTheViewLiv
     view->SetActive(false);
 }
 
-TEST(ViewCamera, TheStandardFactoryHostsAGuardPostThatLogsIn)
+TEST(ViewCamera, TheStandardFactoryHostsAButtonAndAGuardPostThatLogsIn)
 {
     TempExeDir exeDir;
     FakeVktpServer server;
     ASSERT_TRUE(server.listen());
     const QString idFile = exeDir.write(QStringLiteral("cfg/Dorvant/Проходная.id"),
                                         IdFileText(QString::number(server.port()), QStringLiteral("1"), QStringLiteral("2")));
+    const QString btnFile = exeDir.write(QStringLiteral("cfg/CommandButtons/Открыть.btn"), QByteArray());
     auto host = MakeActiveHost(QSize(700, 520));
     auto *view = new TView(host.get());
-    TViewItem *item = view->AddItem();
-    item->SetBounds(QRect(10, 10, 500, 400));
-    item->SetItemName(idFile);
-    item->SetItemType(QStringLiteral("DorvantClient"));
+    TViewItem *post = view->AddItem();
+    post->SetBounds(QRect(10, 10, 500, 400));
+    post->SetItemName(idFile);
+    post->SetItemType(QStringLiteral("DorvantClient"));
+    TViewItem *button = view->AddItem();
+    button->SetBounds(QRect(520, 10, 150, 100));
+    button->SetItemName(btnFile);
+    button->SetItemType(QStringLiteral("Button"));
     view->SetActive(true);
 
-    auto *panel = qobject_cast<TProtectionPostControl *>(item->HostedControl());
+    auto *panel = qobject_cast<TProtectionPostControl *>(post->HostedControl());
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->geometry(), item->rect()) << "client-aligned";
+    EXPECT_EQ(panel->geometry(), post->rect()) << "client-aligned";
+    auto *pushButton = qobject_cast<THTTPButton *>(button->HostedControl());
+    ASSERT_NE(pushButton, nullptr);
+    EXPECT_EQ(pushButton->pos(), QPoint(0, 0));
     ASSERT_TRUE(waitFor([&] { return panel->Post().LoggedIn(); }));
 
-    QPointer<TProtectionPostControl> guard(panel);
+    QPointer<TProtectionPostControl> panelGuard(panel);
+    QPointer<THTTPButton> buttonGuard(pushButton);
     view->SetActive(false);
-    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(panelGuard.isNull());
+    EXPECT_TRUE(buttonGuard.isNull());
 }
