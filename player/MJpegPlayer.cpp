@@ -218,7 +218,9 @@ void TMJpegPlayer::paintEvent(QPaintEvent *)
 void TMJpegPlayer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    resetZoom();
+    // A widget resized before it was first shown hears of it only then, when nothing has changed.
+    if (event->size() != QSize(m_zoom.Width(), m_zoom.Height()))
+        resetZoom();
 }
 
 void TMJpegPlayer::mousePressEvent(QMouseEvent *event)

@@ -138,7 +138,10 @@ int TPlayThread::sendFrame(SceneReader &reader, int n)
     }
     PlayedFrame played{std::move(frame.bytes), frame.time, n};
     TPlayReceiver *receiver = m_receiver;
-    m_ownerCall.Call(m_context, [receiver, played] { receiver->FrameReady(played); });
+    const OwnerCall::Handle handOff = m_ownerCall.Queue(m_context, [receiver, played] { receiver->FrameReady(played); });
+    if (handOff && m_options.handOffQueued)
+        m_options.handOffQueued(n);
+    m_ownerCall.Wait(handOff);
     return frame.spanMs;
 }
 

@@ -54,6 +54,8 @@ struct TPlayThreadOptions
     const Clock *clock = nullptr;
     // Tests: called instead of sleeping for a slice of a pause (the milliseconds still to wait).
     std::function<void(int ms)> sleepHook;
+    // Tests: called on the playback thread once a frame has been handed over, before it waits for it.
+    std::function<void(int frame)> handOffQueued;
 };
 
 class TPlayThread

@@ -37,6 +37,8 @@ public:
     // The whole control; not dragging.
     void Reset(int width, int height);
     const EdgeRect &Rect() const { return m_rect; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
     bool IsDragging() const { return m_dragging; }
     bool IsWhole() const { return m_rect == EdgeRect{0, 0, m_width, m_height}; }
 
