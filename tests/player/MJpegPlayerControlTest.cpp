@@ -314,3 +314,79 @@ TEST_F(PlayerControlTest, OrientationThreeTurnsThePictureAndItStays)
     player->Close();
     EXPECT_EQ(player->RotateAngle(), 180) << "the angle survives closing";
 }
+
+namespace {
+
+// Horizontal bands of titles ink (yellow) inside the rectangle, top to bottom.
+int inkBands(const QImage &picture, const EdgeRect &rect)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        bool ink = false;
+        for (int x = rect.left; x < rect.right && !ink; ++x) {
+            const QColor c(picture.pixel(x, y));
+            ink = c.red() > 180 && c.green() > 180 && c.blue() < 100;
+        }
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    return bands;
+}
+
+} // namespace
+
+TEST_F(PlayerControlTest, TitlesShowTheLastLinesThatFit)
+{
+    TCamImage probe;
+    probe.SelectFontEx(player->TitlesFont().name, 0, -CamPicture::PointsToPixels(player->TitlesFont().size), 700,
+                       false, false, false);
+    const int lineHeight = probe.TextHeight(QStringLiteral("ТИТР"));
+    ASSERT_GT(lineHeight, 0);
+    // A rectangle five and a half lines high, on a picture tall enough for all twelve lines.
+    const EdgeRect rect{0, 0, 200, lineHeight * 11 / 2};
+    const QByteArray picture = NumberedJpeg(1, 320, 12 * lineHeight + 20);
+    QStringList lastFive = TitlesLines(12).mid(7);
+    ASSERT_TRUE(player->Open(WriteScene(dir.path(), QStringLiteral("titles"),
+                                        {{1, 0, TitlesLines(12), 1, picture},
+                                         {1, 100, TitlesLines(5), 1, picture},
+                                         {1, 200, lastFive, 1, picture},
+                                         {1, 300, {}, 1, picture}})));
+    player->SetTitlesRect(rect);
+    player->resize(320, 12 * lineHeight + 20);
+    const auto shown = [&](int n) {
+        EXPECT_TRUE(player->ReadFrame(n));
+        return player->Bitmap()->ToQImage();
+    };
+    const QImage twelve = shown(1), five = shown(2), lastFiveShown = shown(3), none = shown(4);
+    EXPECT_EQ(inkBands(twelve, rect), 5);
+    EXPECT_EQ(inkBands(five, rect), 5);
+    EXPECT_EQ(inkBands(none, rect), 0);
+    EXPECT_EQ(twelve, lastFiveShown) << "twelve lines show lines 8 to 12";
+    EXPECT_NE(five, lastFiveShown);
+    // Seen in the control too, which shows the bitmap 1:1 here.
+    EXPECT_EQ(grabbed(player.get()).copy(0, 0, 200, rect.bottom), none.convertToFormat(QImage::Format_RGB32).copy(0, 0, 200, rect.bottom))
+        << "the last frame shown has no titles";
+    player->ReadFrame(1);
+    EXPECT_EQ(inkBands(grabbed(player.get()), rect), 5);
+
+    // The darkening stays inside the rectangle: everything outside it is the picture without titles.
+    for (int y = 0; y < twelve.height(); ++y) {
+        for (int x = 0; x < twelve.width(); ++x) {
+            if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom)
+                continue;
+            ASSERT_EQ(twelve.pixel(x, y), none.pixel(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(qBlue(twelve.pixel(rect.right - 3, rect.bottom - 3)) + 50, qBlue(none.pixel(rect.right - 3, rect.bottom - 3)))
+        << "darkened by 50 inside";
+
+    // Titles off, or a rectangle that is inverted, empty or off the picture: nothing is drawn.
+    for (const EdgeRect &nothing : {EdgeRect{100, 50, 10, 60}, EdgeRect{10, 50, 10, 90}, EdgeRect{400, 0, 500, 100}}) {
+        player->SetTitlesRect(nothing);
+        EXPECT_EQ(shown(1), none) << nothing.left << "," << nothing.top << "," << nothing.right << "," << nothing.bottom;
+    }
+    player->SetTitlesRect(rect);
+    player->SetShowTitles(false);
+    EXPECT_EQ(shown(1), none);
+}
