@@ -41,7 +41,9 @@ void TSettingsManager::Load()
     TIniFileEx ini(m_iniPath);
     try {
         ShowTitles = ini.ReadBool(kSection, kShowTitlesKey, true);
-        TitlesRect = ini.ReadRect(kSection, kTitlesRectKey, PlayerPicture::kDefaultTitlesRect);
+        // Every part of the text that is there counts, also when fewer than four are ("[10,20]").
+        TitlesRect = TextToRect(ini.ReadString(kSection, kTitlesRectKey, QString()), PlayerPicture::kDefaultTitlesRect,
+                                RectTextParts::EveryPart);
     } catch (const Exception &) {
         // An unreadable file reads as an empty one: the defaults stay.
     }
