@@ -1,20 +1,17 @@
 #include "PlayerPicture.h"
 
 #include "control/CamPicture.h"
+#include "control/CamSettings.h"
 #include "image/CamImage.h"
 
-#include <QColor>
 #include <QStringList>
 
 namespace PlayerPicture {
 
 TextFont DefaultTitlesFont()
 {
-    TextFont font;
-    font.name = QStringLiteral("Courier New");
-    font.size = 14;
-    font.color = QColor(255, 255, 0);
-    return font;
+    // The same titles font a camera starts with.
+    return CamRules::DefaultTitlesFont();
 }
 
 void DrawRecordedTitles(TCamImage &bitmap, const QString &caption, const EdgeRect &titlesRect, const TextFont &font)

@@ -5,62 +5,31 @@
 // taken apart without reading past it.
 #include "archive/SceneFrame.h"
 #include "image/CamImage.h"
-#include "image/JpegCodec.h"
 #include "PlayRules.h"
-#include "RegistryStore.h"
 #include "SceneReader.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstddef>
-#include <cstdint>
-
-namespace {
-
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-bool writeFile(const QString &path, const char *data, qsizetype size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(data, size) == size;
-}
-
-} // namespace
+#include "ScenePairInput.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    RegistryStore registry(QDir(workDir().path()).filePath(QStringLiteral("registry.ini")));
-    if (!InitJpegCodec(kJpegCodecLibrary, registry))
-        __builtin_trap();
+    fuzzscene::InitCodec();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 2)
+    fuzzscene::Pair pair;
+    if (!fuzzscene::WritePair(data, size, &pair))
         return 0;
-    const size_t rest = size - 2;
-    const size_t split = (size_t(data[0]) | size_t(data[1]) << 8) % (rest + 1);
-    const auto *bytes = reinterpret_cast<const char *>(data + 2);
-    const QDir dir(workDir().path());
-    const QString dataName = dir.filePath(QStringLiteral("scene.dat"));
-    const QString indexName = dir.filePath(QStringLiteral("scene.idx"));
-    if (!writeFile(dataName, bytes, qsizetype(split)) || !writeFile(indexName, bytes + split, qsizetype(rest - split)))
-        __builtin_trap();
+    const QString &indexName = pair.indexName;
+    const size_t split = pair.dataBytes;
+    const size_t indexBytes = size - 2 - split;
 
     SceneReader reader;
     if (!reader.Open(indexName))
         __builtin_trap();
     const qint64 count = reader.RecordCount();
-    if (count != qint64(rest - split) / SceneReader::kRecordBytes)
+    if (count != qint64(indexBytes) / SceneReader::kRecordBytes)
         __builtin_trap();
     TCamImage picture;
     picture.SetSize(16, 8);
