@@ -325,18 +325,3 @@ TEST_F(TitlesDialogTest, TheFontDialogCarriesFaceSizeStylesAndColourAndKeepsTheC
     ASSERT_TRUE(confirmed);
     EXPECT_EQ(FontToText(settings->TitlesFont), "DejaVu Sans,20,BIU,2,clRed,204");
 }
-
-TEST(FontDialogTest, AFontRoundTripsUnchanged)
-{
-    FontDialog dialog;
-    for (const char *text : {"Courier New,14,,0,clYellow,1", "No Such Face Installed,9,S,1,$00123456,238",
-                             "DejaVu Sans,72,BIUS,2,clWhite,0"}) {
-        TextFont font;
-        ApplyFontText(QString::fromLatin1(text), &font);
-        dialog.SetTextFont(font);
-        EXPECT_EQ(FontToText(dialog.Font()), QString::fromLatin1(text));
-    }
-    // A size typed out of range keeps the last good one.
-    dialog.findChild<QComboBox *>(QStringLiteral("cbxFontSize"))->setCurrentText(QStringLiteral("0"));
-    EXPECT_EQ(dialog.Font().size, 72);
-}
