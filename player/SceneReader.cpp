@@ -19,6 +19,9 @@ constexpr double kEndDayNumber = 2958466.0;
 // The comment segment: marker, length and at most kMaxFrameCommentBytes of text.
 constexpr qint64 kMaxCommentSegmentBytes = 4 + kMaxFrameCommentBytes;
 
+// The first piece read of a frame that ends at its end marker; most frames fit.
+constexpr qint64 kFirstLastFrameRead = 256 * 1024;
+
 } // namespace
 
 const qint64 kMaxStoredFrameBytes = THTTPInputThread::kMaxBufferedBytes + kMaxCommentSegmentBytes;
@@ -134,17 +137,23 @@ bool SceneReader::readFrameBytes(qint64 start, qint64 end, QByteArray *bytes) co
 bool SceneReader::readLastFrameBytes(qint64 start, QByteArray *bytes) const
 {
     // The frame without a next record runs to its end marker: the bytes after it may be a frame whose
-    // record is still being written, or nothing at all.
+    // record is still being written, or nothing at all. Read in growing pieces, so a small frame does
+    // not cost a read of the whole frame bound.
     const qint64 dataSize = m_data.Size();
     if (start < 0 || start >= dataSize)
         return false;
-    if (!readFrameBytes(start, start + qMin(dataSize - start, kMaxStoredFrameBytes), bytes))
-        return false;
-    const qsizetype end = JpegEndOffset(reinterpret_cast<const uchar *>(bytes->constData()), bytes->size());
-    if (end < 0) {
-        bytes->clear();
-        return false;
+    const qint64 available = qMin(dataSize - start, kMaxStoredFrameBytes);
+    for (qint64 length = qMin<qint64>(available, kFirstLastFrameRead);; length = qMin(available, length * 4)) {
+        if (!readFrameBytes(start, start + length, bytes))
+            return false;
+        const qsizetype end = JpegEndOffset(reinterpret_cast<const uchar *>(bytes->constData()), bytes->size());
+        if (end >= 0) {
+            bytes->truncate(end);
+            return true;
+        }
+        if (length == available) {
+            bytes->clear();
+            return false;
+        }
     }
-    bytes->truncate(end);
-    return true;
 }

@@ -81,6 +81,18 @@ TEST_F(PlayerSceneTest, EveryFrameOfARecordedSceneTheLastIncluded)
         ASSERT_TRUE(player->ReadFrame(n));
         EXPECT_EQ(player->LastFrameTime(), kSceneStart.addMSecs(kMainScene[size_t(n - 1)].msFromStart)) << n;
     }
+    // Index records as stored; a record that is not there leaves the caller's record alone.
+    SceneRecord record;
+    ASSERT_TRUE(player->ReadIndexRecord(5, &record));
+    EXPECT_EQ(SceneRecordTime(record.dayNumber), kSceneStart.addMSecs(5340));
+    EXPECT_EQ(record.offset, readRecords(indexOf(dat))[5].offset);
+    for (qint64 missing : {qint64(6), qint64(-1), std::numeric_limits<qint64>::max()}) {
+        SceneRecord untouched{2.5, 99};
+        EXPECT_FALSE(player->ReadIndexRecord(missing, &untouched)) << missing;
+        EXPECT_EQ(untouched.offset, 99);
+        EXPECT_EQ(untouched.dayNumber, 2.5);
+    }
+
     // Opening the same file by its index name is the same scene.
     ASSERT_TRUE(player->Open(indexOf(dat)));
     EXPECT_EQ(player->DataFileName(), dat);

@@ -206,6 +206,34 @@ TEST_F(SceneReaderTest, TheLastFrameEndsAtItsEndMarkerNotAtTheDataEnd)
     EXPECT_EQ(last.spanMs, kUnknownFrameSpanMs);
 }
 
+TEST_F(SceneReaderTest, ALastFrameLongerThanTheFirstPieceRead)
+{
+    // Five application segments of 65535 bytes make the last picture about 320 KiB long.
+    const QByteArray jpeg = NumberedJpeg(4);
+    QByteArray padded = jpeg.left(2);
+    for (int i = 0; i < 5; ++i)
+        padded += QByteArray("\xFF\xE1\xFF\xFF", 4) + QByteArray(65533, '\0');
+    padded += jpeg.mid(2);
+    const QString dat = WriteScene(folder(), QStringLiteral("long"), {{3, 0}, {4, 40, {}, 1, padded}});
+    WriteAll(dat, ReadAll(dat) + QByteArray(70000, 'x'));
+    SceneReader reader;
+    ASSERT_TRUE(reader.Open(dat));
+    SceneRecord second;
+    ASSERT_TRUE(reader.ReadRecord(1, &second));
+    SceneFrame last;
+    ASSERT_EQ(reader.ReadFrame(2, &last), SceneReader::FrameResult::Read);
+    EXPECT_EQ(last.bytes, ReadAll(dat).mid(second.offset, last.bytes.size()));
+    EXPECT_GT(last.bytes.size(), 5 * 65537);
+    EXPECT_TRUE(last.bytes.endsWith("\xFF\xD9"));
+    TCamImage picture;
+    ASSERT_EQ(picture.LoadFromJpeg(reinterpret_cast<const uchar *>(last.bytes.constData()), last.bytes.size()),
+              JpegDecodeResult::Complete);
+    EXPECT_EQ(PictureNumber(picture), 4);
+    // Cut off before its end marker, the last frame cannot be read.
+    WriteAll(dat, ReadAll(dat).left(second.offset + 300000));
+    EXPECT_EQ(reader.ReadFrame(2, &last), SceneReader::FrameResult::Unreadable);
+}
+
 TEST_F(SceneReaderTest, ReadsAPairTheWriterStillHoldsOpen)
 {
     const QString base = QDir(folder()).filePath(QStringLiteral("open"));
