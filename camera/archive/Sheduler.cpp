@@ -174,7 +174,7 @@ void TSheduler::LoadFromFile(const QString &cameraFileName)
     if (!QFileInfo(cameraFileName).isFile())
         return;
     // The camera file's own lock, so that a configurator saving the file meanwhile is never half seen.
-    NamedFileLock lock(TIniFileEx::LockNameFor(cameraFileName));
+    NamedFileLock lock(TIniFileEx::FileLockName(cameraFileName));
     NamedFileLockGuard locked(lock);
     IniFile ini(cameraFileName);
     Active = ini.ReadBool(kSection, QStringLiteral("Active"), false);
@@ -193,7 +193,7 @@ void TSheduler::SaveToFile(const QString &cameraFileName) const
 {
     // Read, change and write back under the camera file's lock: two programs saving the same camera at
     // once must not lose each other's changes.
-    NamedFileLock lock(TIniFileEx::LockNameFor(cameraFileName));
+    NamedFileLock lock(TIniFileEx::FileLockName(cameraFileName));
     NamedFileLockGuard locked(lock);
     MemIniFile ini(cameraFileName);
     ini.EraseSection(kSection);

@@ -1,11 +1,10 @@
 #include "ini/IniFileEx.h"
 
+#include "AtomicFile.h"
 #include "Clock.h"
 #include "ini/IniLongValue.h"
 #include "SystemError.h"
 #include "util/utils.h"
-
-#include <QDir>
 
 #include <cerrno>
 #include <memory>
@@ -74,7 +73,7 @@ QString dateTimeText(const QDateTime &value, const FormatSettings &settings)
 
 TIniFileEx::TIniFileEx(QString fileName)
     : IniFile(fileName),
-      m_lock(LockNameFor(QDir::cleanPath(QDir::current().absoluteFilePath(fileName)))),
+      m_lock(FileLockName(FileName())),
       m_clock(&Clock::system()),
       m_pause(WaitMilliseconds)
 {
@@ -82,6 +81,11 @@ TIniFileEx::TIniFileEx(QString fileName)
 
 // Nothing is flushed on destruction (every write has already reached the file), so no lock is taken.
 TIniFileEx::~TIniFileEx() = default;
+
+QString TIniFileEx::FileLockName(const QString &fileName)
+{
+    return LockNameFor(ResolvedFilePath(fileName));
+}
 
 QString TIniFileEx::LockNameFor(const QString &path)
 {

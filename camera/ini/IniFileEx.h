@@ -22,14 +22,18 @@ class Clock;
 class TIniFileEx : public IniFile
 {
 public:
-    // The file itself is neither opened nor created here. The lock is named after the absolute, cleaned
-    // path, so a relative name and "." or ".." steps lead to the same lock as the plain path.
+    // The file itself is neither opened nor created here. The lock is the one FileLockName names.
     explicit TIniFileEx(QString fileName);
     ~TIniFileEx() override;
 
-    // "ini file lock mutex" and the path, lower-cased, doubled separators collapsed and every character
-    // that a lock name may not hold (" * / : < > ? \ |) replaced with "_". The same file spelt in other
-    // letter case or with doubled separators gets the same name.
+    // The name of the lock of an INI file, for every program and class that locks one: LockNameFor the
+    // file a save to it replaces (ResolvedFilePath), so a relative name, "." or ".." steps, a linked
+    // folder or a link to the file lead to the same lock as the plain path.
+    static QString FileLockName(const QString &fileName);
+
+    // The naming rule by itself: "ini file lock mutex" and the path, lower-cased, doubled separators
+    // collapsed and every character that a lock name may not hold (" * / : < > ? \ |) replaced with
+    // "_". The same file spelt in other letter case or with doubled separators gets the same name.
     static QString LockNameFor(const QString &path);
 
     // How long a failing write is retried, and the pause between attempts.

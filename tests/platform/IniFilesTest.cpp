@@ -3,9 +3,15 @@
 #include "Printers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,4 +120,25 @@ TEST(MemIniFile, WritesOnlyOnUpdate)
     EXPECT_EQ(readAll(path), QByteArray("[Sheduler]\r\nCount=1\r\n"));
     mem.SetStrings({QStringLiteral("[X]"), QStringLiteral("a=1")});
     EXPECT_EQ(mem.GetStrings(), (QStringList{"[X]", "a=1"}));
+}
+
+TEST(MemIniFile, UpdateWritesThroughALinkAndRefusesAReadOnlyFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target.ini"));
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_EQ(::symlink("target.ini", QFile::encodeName(link).constData()), 0);
+    MemIniFile mem(link);
+    mem.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+    mem.UpdateFile();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(target), QByteArray("[S]\r\nK=v\r\n"));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+    mem.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("changed"));
+    EXPECT_THROW(mem.UpdateFile(), EIniFileException);
+    IniFile plain(target);
+    EXPECT_THROW(plain.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("changed")), EIniFileException);
+    EXPECT_EQ(plain.LastError(), EACCES);
+    EXPECT_EQ(readAll(target), QByteArray("[S]\r\nK=v\r\n"));
 }

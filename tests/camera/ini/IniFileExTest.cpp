@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,14 +110,60 @@ TEST(IniFileExLockName, FollowsTheMutexNameRules)
 
 TEST_F(IniFileExTest, OneFileSpeltDifferentlySharesOneLock)
 {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_EQ(::symlink("cam.ini", QFile::encodeName(dir.filePath(QStringLiteral("link.ini"))).constData()), 0);
+    ASSERT_EQ(::symlink(".", QFile::encodeName(dir.filePath(QStringLiteral("here"))).constData()), 0);
     TIniFileEx plain(path());
-    TIniFileEx doubled(dir.path() + QStringLiteral("//") + QStringLiteral("CAM.INI"));
-    TIniFileEx relative(QDir::current().relativeFilePath(path()));
     TIniFileEx otherFile(dir.filePath(QStringLiteral("other.ini")));
     ASSERT_TRUE(plain.FileLock().isGuardedAcrossProcesses());
-    EXPECT_EQ(doubled.FileLock().lockFilePath(), plain.FileLock().lockFilePath());
-    EXPECT_EQ(relative.FileLock().lockFilePath(), plain.FileLock().lockFilePath());
     EXPECT_NE(otherFile.FileLock().lockFilePath(), plain.FileLock().lockFilePath());
+    const QString spellings[] = {
+        dir.path() + QStringLiteral("//") + QStringLiteral("CAM.INI"),
+        QDir::current().relativeFilePath(path()),
+        QDir::current().relativeFilePath(dir.filePath(QStringLiteral("sub/../cam.ini"))),
+        dir.filePath(QStringLiteral("./sub/./../cam.ini")),
+        dir.filePath(QStringLiteral("link.ini")),
+        dir.filePath(QStringLiteral("here/cam.ini")),
+        dir.filePath(QStringLiteral("here/link.ini")),
+    };
+    for (const QString &spelling : spellings) {
+        TIniFileEx other(spelling);
+        EXPECT_EQ(other.FileLock().lockFilePath(), plain.FileLock().lockFilePath()) << spelling.toStdString();
+        EXPECT_EQ(TIniFileEx::FileLockName(spelling), TIniFileEx::FileLockName(path())) << spelling.toStdString();
+    }
+}
+
+TEST_F(IniFileExTest, SavesWriteThroughSymbolicLinks)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const auto link = [&](const QString &target, const QString &name) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(dir.filePath(name)).constData()) == 0;
+    };
+    ASSERT_TRUE(link(QStringLiteral("cam.ini"), QStringLiteral("relative.ini")));
+    ASSERT_TRUE(link(path(), QStringLiteral("absolute.ini")));
+    ASSERT_TRUE(link(QStringLiteral("relative.ini"), QStringLiteral("chain.ini")));
+    ASSERT_TRUE(link(QStringLiteral("../cam.ini"), QStringLiteral("sub/up.ini")));
+    ASSERT_TRUE(link(QStringLiteral("sub/new.ini"), QStringLiteral("dangling.ini")));
+    const struct { const char *link; const char *target; } cases[] = {
+        {"relative.ini", "cam.ini"},
+        {"absolute.ini", "cam.ini"},
+        {"chain.ini", "cam.ini"},
+        {"sub/up.ini", "cam.ini"},
+        {"dangling.ini", "sub/new.ini"},
+    };
+    writeRaw(QStringLiteral("[Keep]\r\nA=1\r\n"));
+    for (const auto &c : cases) {
+        const QString linkPath = dir.filePath(QString::fromLatin1(c.link));
+        const QString target = dir.filePath(QString::fromLatin1(c.target));
+        TIniFileEx ini(linkPath);
+        ini.WriteString(S, K, QString::fromLatin1(c.link));
+        ini.DeleteKey(S, QStringLiteral("Missing"));
+        EXPECT_TRUE(QFileInfo(linkPath).isSymLink()) << c.link << ": the link stays a link";
+        EXPECT_EQ(IniFile(target).ReadString(S, K, {}), QString::fromLatin1(c.link)) << c.link << ": the target has the value";
+        EXPECT_EQ(ini.ReadString(S, K, {}), QString::fromLatin1(c.link)) << c.link;
+    }
+    EXPECT_EQ(IniFile(path()).ReadString(QStringLiteral("Keep"), QStringLiteral("A"), {}), QStringLiteral("1"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 5) << "no temporary file left";
 }
 
 TEST_F(IniFileExTest, CreatingTheObjectLeavesTheFileAlone)
@@ -406,6 +453,31 @@ TEST_F(IniFileExRetryTest, PassingErrorsAreRetriedForOneSecond)
                   + QStringLiteral(" -> Unable to write to ") + path());
     EXPECT_EQ(pauses, 51) << "attempts until the clock is past first attempt + 1000 ms";
     EXPECT_TRUE(freeForOthers(ini.FileLock().lockFilePath()));
+}
+
+TEST_F(IniFileExRetryTest, AFileWithoutAWriteBitIsRefusedAsAReadOnlyFile)
+{
+    // Refused for every account, the system's administrator too, whose rename would replace it.
+    for (const mode_t mode : {mode_t(0444), mode_t(0400), mode_t(0555)}) {
+        writeRaw(QStringLiteral("[S]\r\nK=old\r\n"));
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
+        const QByteArray before = bytes();
+        TIniFileEx ini(path());
+        useFakeTiming(ini);
+        pauses = 0;
+        EXPECT_EQ(errorOf([&] { ini.WriteString(S, K, QStringLiteral("new")); }),
+                  QStringLiteral("TIniFileEx.WriteString -> ") + SystemErrorText(EACCES)
+                      + QStringLiteral(" -> Unable to write to ") + path()) << std::oct << mode;
+        EXPECT_EQ(pauses, 51) << "retried like any passing error";
+        EXPECT_EQ(errorOf([&] { ini.DeleteKey(S, K); }),
+                  QStringLiteral("TIniFileEx.DeleteKey -> Unable to write to ") + path()) << std::oct << mode;
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
+    }
+    TIniFileEx ini(path());
+    ini.WriteString(S, K, QStringLiteral("new"));
+    EXPECT_EQ(ini.ReadString(S, K, {}), QStringLiteral("new")) << "writable again";
 }
 
 TEST_F(IniFileExRetryTest, AWriteSucceedsOnceTheObstacleIsGone)
