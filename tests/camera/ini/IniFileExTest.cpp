@@ -226,8 +226,8 @@ TEST_F(IniFileExTest, LineBreaksAndQuotesAsStoredAndReadBack)
         {"q\"", "\"q\"\"", "q\""},
         {"\"", "\"\"\"", "\""},
         {"\ta", "\"\ta\"", "\ta"},
-        {"a\u00A0", "\"a\u00A0\"", "a\u00A0"},
-        {"\u00A0a", "\"\u00A0a\"", "\u00A0a"},
+        {"a\u00A0", "a\u00A0", "a\u00A0"},
+        {"\u00A0a", "\u00A0a", "\u00A0a"},
         {"mid\"dle", "mid\"dle", "mid\"dle"},
         {"a b", "a b", "a b"},
         {"Привет", "Привет", "Привет"},
@@ -239,6 +239,20 @@ TEST_F(IniFileExTest, LineBreaksAndQuotesAsStoredAndReadBack)
         EXPECT_EQ(storedValue(K), QString::fromUtf8(c.stored)) << c.value;
         EXPECT_EQ(ini.ReadString(S, K, QStringLiteral("def")), QString::fromUtf8(c.readBack)) << c.value;
     }
+}
+
+TEST_F(IniFileExTest, NoBreakSpacesAtEitherEndStay)
+{
+    TIniFileEx ini(path());
+    const QString values[] = {QStringLiteral("value\u00A0"), QStringLiteral("\u00A0value"), QStringLiteral("\u00A0"),
+                              QStringLiteral("a\u00A0\nb\u00A0"), QString(65531, QLatin1Char('x')) + QStringLiteral("\u00A0\u00A0")};
+    for (const QString &value : values) {
+        ini.WriteString(S, K, value);
+        EXPECT_EQ(ini.ReadString(S, K, {}), QString(value).replace(QStringLiteral("\n"), QStringLiteral("\r\n")))
+            << value.left(20).toStdString();
+    }
+    ini.WriteString(S, K, QStringLiteral("end\u00A0"));
+    EXPECT_EQ(bytes(), QByteArray("[S]\r\nK=end\xA0\r\n")) << "stored as it is, without quotes";
 }
 
 TEST_F(IniFileExTest, RewritingLongWithShortDropsTheCompanions)
