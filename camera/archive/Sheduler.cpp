@@ -196,9 +196,14 @@ void TSheduler::SaveToFile(const QString &cameraFileName) const
     NamedFileLock lock(TIniFileEx::FileLockName(cameraFileName));
     NamedFileLockGuard locked(lock);
     MemIniFile ini(cameraFileName);
+    WriteTo(ini);
+    ini.UpdateFile();
+}
+
+void TSheduler::WriteTo(CustomIniFile &ini) const
+{
     ini.EraseSection(kSection);
     ini.WriteBool(kSection, QStringLiteral("Active"), Active);
     for (int i = 0; i < Items.Count(); ++i)
         ini.WriteString(kSection, QStringLiteral("Job%1").arg(i), Items.GetItem(i).ToText());
-    ini.UpdateFile();
 }

@@ -125,12 +125,19 @@ void TIniFileEx::requireKey(const QString &key) const
 
 void TIniFileEx::saveRetried(const std::function<void(IniDocument &)> &change)
 {
-    const qint64 deadline = m_clock->tickMs() + kWriteRetryMs;
-    for (;;) {
+    retried([&] {
         IniDocument changed = document();
         change(changed);
+        save(changed);
+    });
+}
+
+void TIniFileEx::retried(const std::function<void()> &attempt)
+{
+    const qint64 deadline = m_clock->tickMs() + kWriteRetryMs;
+    for (;;) {
         try {
-            save(changed);
+            attempt();
             return;
         } catch (const EIniFileException &e) {
             const int code = LastError();
@@ -139,6 +146,23 @@ void TIniFileEx::saveRetried(const std::function<void(IniDocument &)> &change)
         }
         m_pause(kWriteRetryStepMs);
     }
+}
+
+TIniFileEx::Update::Update(TIniFileEx &ini)
+    : m_ini(ini), m_locked(ini.m_lock), m_content(std::make_shared<IniDocument>(ini.document())), m_plain(ini.FileName())
+{
+    m_ini.HoldIn(m_content);
+    m_plain.HoldIn(m_content);
+}
+
+TIniFileEx::Update::~Update()
+{
+    m_ini.HoldIn(nullptr);
+}
+
+void TIniFileEx::Update::Commit()
+{
+    m_ini.retried([&] { m_ini.writeFile(*m_content); });
 }
 
 QString TIniFileEx::ReadString(const QString &section, const QString &key, const QString &defaultValue)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Clock;
 
@@ -73,6 +74,33 @@ public:
     // The lock every operation takes; a caller may hold it across several operations.
     NamedFileLock &FileLock() { return m_lock; }
 
+    // One save of the whole file for a caller that writes many keys (a camera file has a hundred and
+    // more): while an Update lives, the lock is held and every read and write of the object (and of
+    // its plain twin) works on the file's content in memory, read once. Commit replaces the file with
+    // it in one step, retried for one second as a single write is; an update that is not committed
+    // leaves the file as it was. The content is exactly what the same writes made one by one would
+    // have left.
+    class Update
+    {
+    public:
+        explicit Update(TIniFileEx &ini);
+        ~Update();
+        Update(const Update &) = delete;
+        Update &operator=(const Update &) = delete;
+
+        // A plain INI object of the same file on the same content, for keys that their owners write by
+        // the plain INI rules.
+        IniFile &PlainFile() { return m_plain; }
+        // Raises EIniFileException "<system error text> -> Unable to write to <file>".
+        void Commit();
+
+    private:
+        TIniFileEx &m_ini;
+        NamedFileLockGuard m_locked;
+        std::shared_ptr<IniDocument> m_content;
+        IniFile m_plain;
+    };
+
 protected:
     // "dd.mm.yyyy", "hh:nn:ss.zzzz", "." between seconds and milliseconds and in numbers.
     FormatSettings formatSettings() const override;
@@ -81,6 +109,7 @@ private:
     void requireSection(const QString &section) const;
     void requireKey(const QString &key) const;
     void saveRetried(const std::function<void(IniDocument &)> &change);
+    void retried(const std::function<void()> &attempt);
 
     NamedFileLock m_lock;
     const Clock *m_clock;

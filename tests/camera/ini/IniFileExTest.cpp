@@ -494,6 +494,54 @@ TEST_F(IniFileExRetryTest, AFileWithoutAWriteBitIsRefusedAsAReadOnlyFile)
     EXPECT_EQ(ini.ReadString(S, K, {}), QStringLiteral("new")) << "writable again";
 }
 
+TEST_F(IniFileExTest, AnUpdateHoldsTheLockAndTouchesTheFileOnlyWhenCommitted)
+{
+    writeRaw(QStringLiteral("[S]\r\nOld=1\r\n[Plain]\r\nGone=1\r\n"));
+    const QByteArray before = bytes();
+    const ino_t inode = inodeOf(path());
+    TIniFileEx ini(path());
+    const QString lockFile = ini.FileLock().lockFilePath();
+    {
+        TIniFileEx::Update update(ini);
+        EXPECT_FALSE(freeForOthers(lockFile));
+        ini.WriteString(S, K, QString(70000, QLatin1Char('u')));
+        ini.DeleteKey(S, QStringLiteral("Old"));
+        update.PlainFile().EraseSection(QStringLiteral("Plain"));
+        update.PlainFile().WriteFloat(QStringLiteral("Plain"), QStringLiteral("F"), 1.5);
+        EXPECT_EQ(ini.ReadString(S, K, {}), QString(70000, QLatin1Char('u'))) << "reads see the update";
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Plain"), QStringLiteral("F"), {}), QStringLiteral("1,5"));
+        EXPECT_EQ(IniFile(path()).ReadString(S, K, QStringLiteral("none")), QStringLiteral("none")) << "the file is untouched";
+    }
+    EXPECT_TRUE(freeForOthers(lockFile));
+    EXPECT_EQ(bytes(), before) << "an update not committed leaves the file as it was";
+    EXPECT_EQ(inodeOf(path()), inode);
+    EXPECT_EQ(ini.ReadString(S, QStringLiteral("Old"), {}), QStringLiteral("1")) << "and the object reads the file again";
+
+    {
+        TIniFileEx::Update update(ini);
+        ini.WriteString(S, K, QStringLiteral("v"));
+        update.PlainFile().WriteString(QStringLiteral("Plain"), QStringLiteral("Gone"), QStringLiteral("2"));
+        update.Commit();
+        EXPECT_EQ(bytes(), QByteArray("[S]\r\nOld=1\r\nK=v\r\n[Plain]\r\nGone=2\r\n"));
+    }
+    EXPECT_TRUE(freeForOthers(lockFile));
+}
+
+TEST_F(IniFileExRetryTest, ACommitThatCannotWriteIsRetriedAndRaises)
+{
+    writeRaw(QStringLiteral("[S]\r\nK=old\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0444), 0);
+    TIniFileEx ini(path());
+    useFakeTiming(ini);
+    TIniFileEx::Update update(ini);
+    ini.WriteString(S, K, QStringLiteral("new"));
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(errorOf([&] { update.Commit(); }),
+              SystemErrorText(EACCES) + QStringLiteral(" -> Unable to write to ") + path());
+    EXPECT_EQ(pauses, 51);
+    EXPECT_EQ(bytes(), QByteArray("[S]\r\nK=old\r\n"));
+}
+
 TEST_F(IniFileExRetryTest, AWriteSucceedsOnceTheObstacleIsGone)
 {
     ASSERT_TRUE(QDir().mkpath(path()));
