@@ -32,4 +32,19 @@ QString vktpPassword()
     return value(QStringLiteral("VKTP"), QStringLiteral("Password"), QStringLiteral("mulo"));
 }
 
+QString productSiteAddress()
+{
+    return value(QStringLiteral("Links"), QStringLiteral("Site"), QStringLiteral("https://www.kestrolvane.example/orbisentry/"));
+}
+
+QString companySiteAddress()
+{
+    return value(QStringLiteral("Links"), QStringLiteral("CompanySite"), QStringLiteral("https://www.kestrolvane.example/"));
+}
+
+QString systemInformationTool()
+{
+    return value(QStringLiteral("Tools"), QStringLiteral("SystemInformation"), QString());
+}
+
 } // namespace InstallSettings
