@@ -22,14 +22,21 @@ void Opener::setCurrent(Opener *opener)
     g_opener = opener;
 }
 
-void DesktopOpener::OpenAddress(const QString &address)
+QUrl DesktopOpener::webAddress(const QString &address)
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     // Only web pages: an address from a settings file must not open local files or run handlers.
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return;
-    QDesktopServices::openUrl(url);
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return url;
+}
+
+void DesktopOpener::OpenAddress(const QString &address)
+{
+    const QUrl url = webAddress(address);
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
 }
 
 void DesktopOpener::OpenDocument(const QString &path)

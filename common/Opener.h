@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 // Opens what links and buttons name: a web address, a document, a program. The desktop one opens each
 // only for what it is (no shell in between) and ignores an empty or missing target, as a link whose
@@ -30,4 +31,7 @@ public:
     void OpenAddress(const QString &address) override;
     void OpenDocument(const QString &path) override;
     void StartProgram(const QString &program) override;
+
+    // The address as a URL when it names a web page (http or https); an invalid URL otherwise.
+    static QUrl webAddress(const QString &address);
 };

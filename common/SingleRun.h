@@ -58,6 +58,8 @@ public:
 
     // Where the socket lies; empty when no private folder could be found.
     QString SocketPath() const;
+    // Hand-over requests received before the main form registered.
+    qsizetype WaitingRequests() const { return m_queued.size(); }
 
     // A hand-over request is at most this long.
     static constexpr qsizetype kMaxRequestBytes = 64 * 1024;
