@@ -1,5 +1,7 @@
 #include "WinVersion.h"
 #include "Printers.h"
+#include "RegistryStore.h"
+#include "TempExeDir.h"
 
 #include <QSet>
 
@@ -340,4 +342,19 @@ TEST(WinVersion, IsWindowsServerReadsTheProductTypeIgnoringCase)
     EXPECT_FALSE(IsWindowsServer(withType("WINNT")));
     EXPECT_FALSE(IsWindowsServer(withType("")));
     EXPECT_FALSE(IsWindowsServer(withType("SERVERNT2")));
+}
+
+TEST(WinVersion, SystemQueriesReadTheProductOptionsFromTheRegistryStore)
+{
+    TempExeDir exeDir;
+    EXPECT_EQ(SystemWindowsQueries().ProductTypeText(), QString());
+    EXPECT_FALSE(IsWindowsServer());
+    RegistryStore store;
+    const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\ProductOptions");
+    ASSERT_TRUE(store.WriteString(key, QStringLiteral("ProductType"), QStringLiteral("ServerNT")));
+    ASSERT_TRUE(store.WriteString(key, QStringLiteral("ProductSuite"), QStringLiteral("Terminal Server")));
+    EXPECT_EQ(SystemWindowsQueries().ProductTypeText(), QStringLiteral("ServerNT"));
+    EXPECT_EQ(SystemWindowsQueries().FirstProductSuiteText(), QStringLiteral("Terminal Server"));
+    EXPECT_TRUE(IsWindowsServer());
+    EXPECT_EQ(SystemWindowsQueries().SystemMetric(SM_SERVERR2), 0);
 }
