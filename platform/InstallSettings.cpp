@@ -32,6 +32,16 @@ QString vktpPassword()
     return value(QStringLiteral("VKTP"), QStringLiteral("Password"), QStringLiteral("mulo"));
 }
 
+QString commandButtonPassword()
+{
+    return value(QStringLiteral("CommandButton"), QStringLiteral("Password"), QStringLiteral("kelvomat"));
+}
+
+QString commandButtonProxyPassword()
+{
+    return value(QStringLiteral("CommandButton"), QStringLiteral("ProxyPassword"), QStringLiteral("trindelux"));
+}
+
 QString productSiteAddress()
 {
     return value(QStringLiteral("Links"), QStringLiteral("Site"), QStringLiteral("https://www.kestrolvane.example/orbisentry/"));

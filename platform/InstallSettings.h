@@ -19,6 +19,10 @@ QString cameraPasswordKey();
 QString vktpUserName();
 QString vktpPassword();
 
+// The passwords a new command button starts with, for the device and for its proxy.
+QString commandButtonPassword();
+QString commandButtonProxyPassword();
+
 // The web addresses the about boxes link to: the product's page and the maker's home page.
 QString productSiteAddress();
 QString companySiteAddress();
