@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs from Debian 12's packages what the suite needs to build and run; with --tests, also what its
-# tests need (test libraries, the real peers the tests talk to, clang for fuzzing). Nothing else: no
-# package that brings a service of its own onto the machine, and a test peer that does is left stopped
-# and disabled.
+# tests need (test libraries, the real peers the tests talk to, clang for fuzzing). Nothing else: the run
+# packages bring no service of their own onto the machine, and a test peer that does is left stopped and
+# disabled.
 #
 #   setup-debian.sh [--tests]          install what is missing
 #   setup-debian.sh [--tests] --list   print the packages, one a line, and install nothing
@@ -17,6 +17,7 @@ run_packages=(
 test_packages=(
     pkg-config libgtest-dev libgmock-dev libturbojpeg0-dev
     ffmpeg                 # a real camera peer: serves MJPEG over HTTP
+    motion                 # a real camera peer: serves the MJPEG it re-encodes (its service stays off)
     clang libclang-rt-14-dev
 )
 
@@ -42,30 +43,27 @@ missing=()
 for p in "${packages[@]}"; do
     installed "$p" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+[ "$tests" -eq 1 ] || exit 0
 
-# A test peer is started by hand by the tests that use it, never at boot: should one of the test
-# packages just installed ship a service, it is stopped and disabled again.
-for p in "${missing[@]}"; do
-    for t in "${test_packages[@]}"; do
-        [ "$p" = "$t" ] || continue
-        while read -r unit; do
-            if [ -d /run/systemd/system ]; then
-                "${sudo_cmd[@]}" systemctl disable --now "$unit" || true
-            else
-                "${sudo_cmd[@]}" systemctl disable "$unit" 2>/dev/null || true
-            fi
-            echo "setup: the service $unit of $p is stopped and disabled"
-        done < <(dpkg -L "$p" | sed -n 's#^/\(usr/\)\?lib/systemd/system/\([^/]*\.\(service\|socket\|timer\)\)$#\2#p')
-        while read -r script; do
-            "${sudo_cmd[@]}" invoke-rc.d --quiet "$script" stop || true
-            "${sudo_cmd[@]}" update-rc.d "$script" disable || true
-            echo "setup: the service $script of $p is stopped and disabled"
-        done < <(dpkg -L "$p" | sed -n 's#^/etc/init\.d/\([^/]*\)$#\1#p')
-    done
+# A test peer is started by hand by the tests that use it, never at boot: every service that a test
+# package ships is stopped and disabled, at each run, so a machine set up before this rule is mended too.
+for p in "${test_packages[@]}"; do
+    installed "$p" || continue
+    while read -r unit; do
+        if [ -d /run/systemd/system ]; then
+            "${sudo_cmd[@]}" systemctl disable --now --quiet "$unit" 2>/dev/null || true
+        else
+            "${sudo_cmd[@]}" systemctl disable --quiet "$unit" 2>/dev/null || true
+        fi
+    done < <(dpkg -L "$p" | sed -n 's#^/\(usr/\)\?lib/systemd/system/\([^/]*\.\(service\|socket\|timer\)\)$#\2#p')
+    while read -r script; do
+        "${sudo_cmd[@]}" invoke-rc.d --quiet "$script" stop 2>/dev/null || true
+        "${sudo_cmd[@]}" update-rc.d "$script" disable >/dev/null 2>&1 || true
+    done < <(dpkg -L "$p" | sed -n 's#^/etc/init\.d/\([^/]*\)$#\1#p')
 done
