@@ -1,7 +1,7 @@
 #include "stream/CamStreamParser.h"
 
 #include "DelphiFormat.h"
-#include "image/JpegMarkers.h"
+#include "image/JpegCodec.h"
 #include "util/CamBuff.h"
 #include "util/CamMemUtils.h"
 

@@ -2,7 +2,7 @@
 
 #include "Clock.h"
 #include "Cp1251.h"
-#include "image/JpegMarkers.h"
+#include "image/JpegCodec.h"
 #include "Sockets.h"
 #include "util/Base64.h"
 #include "util/NetUtils.h"

@@ -10,7 +10,7 @@
 // taken as the stream reader takes them (the picture up to its own end marker), and every one must be
 // byte-identical to one of the JPEGs sent, in the order sent; every part that garbage has not made
 // unfindable must be delivered.
-#include "image/JpegMarkers.h"
+#include "image/JpegCodec.h"
 #include "ScriptedStreamSource.h"
 #include "stream/CamStreamParser.h"
 #include "util/CamBuff.h"

@@ -8,14 +8,15 @@
 //
 //   camera_soak [--cameras 16] [--seconds 600] [--seed 1] [--fps 10] [--size 320x240] [--view 320x240]
 //               [--fault-gap 2000-6000] [--kinds cut,garbage,...] [--image-timeout-ms 2000] [--folder DIR]
+#include "archive/SceneFiles.h"
 #include "CameraRig.h"
 #include "Clip.h"
-#include "archive/SceneFiles.h"
 #include "FaultCamera.h"
 #include "image/JpegCodec.h"
 #include "ProcessUsage.h"
 #include "ReturnLatency.h"
 #include "SceneCheck.h"
+#include "ScratchFolder.h"
 #include "TestJpeg.h"
 #include "ui/IPCam2.h"
 
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -99,6 +99,7 @@ FfmpegCheck decodeWithFfmpeg(const QList<SceneCheckResult> &scenes, QTextStream 
 
 int runChild(const QCommandLineParser &options)
 {
+    ScratchFolder::endWithParent();
     QStringList camFiles;
     CameraRig::Settings settings;
     settings.folder = options.value("folder");
@@ -194,7 +195,9 @@ int runParent(const QCommandLineParser &options)
     const qint64 seconds = qMax<qint64>(5, options.value("seconds").toLongLong());
     const int imageTimeOutMs = qMax(1000, options.value("image-timeout-ms").toInt());
 
-    QTemporaryDir temporary;
+    // Removed at the end, also when the soak is interrupted; the controls' INI locks go there too.
+    ScratchFolder temporary;
+    temporary.useAsRuntimeFolder();
     const QString folder = options.isSet("folder") ? options.value("folder") : temporary.path();
     QDir().mkpath(folder);
     // The scene check decodes every frame; the codec's start-up record goes into the soak's folder.
@@ -259,6 +262,7 @@ int runParent(const QCommandLineParser &options)
                     {"--child", "--ports", ports.join(','), "--seconds", QString::number(left), "--folder", folder,
                      "--report", reportPath, "--view", options.value("view"), "--image-timeout-ms",
                      QString::number(imageTimeOutMs)});
+        const ScratchFolder::RunProcess running(child.processId());
         child.waitForFinished(int(left + 120) * 1000);
         runEnd = Clock::now();
         if (child.exitStatus() == QProcess::CrashExit || child.state() != QProcess::NotRunning) {

@@ -1,6 +1,6 @@
 #include "Clip.h"
 
-#include "image/JpegMarkers.h"
+#include "image/JpegCodec.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,7 +3,6 @@
 #include "archive/SceneFrame.h"
 #include "DelphiFormat.h"
 #include "image/JpegCodec.h"
-#include "image/JpegMarkers.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/JpegCodec.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>

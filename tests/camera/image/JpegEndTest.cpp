@@ -1,4 +1,4 @@
-#include "image/JpegMarkers.h"
+#include "image/JpegCodec.h"
 #include "image/PictureTestSupport.h"
 
 #include <QImage>
