@@ -3,6 +3,7 @@
 #include "Cp1251.h"
 #include "DelphiFormat.h"
 #include "Sockets.h"
+#include "util/Base64.h"
 #include "util/NetUtils.h"
 
 #include <QMutexLocker>
@@ -95,8 +96,7 @@ QByteArray TCamCommand::BuildRequest(const TURLParts &parts, int *port)
                          + QLatin1String("User-Agent: Mozilla/4.0 (compatible; MSIE 5.0; Win32)\r\n")
                          + QLatin1String("Host: ") + parts.host + QLatin1Char(':') + QString::number(number)
                          + QLatin1String("\r\n");
-    return toCp1251(text) + "Authorization: Basic "
-           + toCp1251(parts.user + QLatin1Char(':') + parts.password).toBase64() + "\r\n"
+    return toCp1251(text) + "Authorization: Basic " + BasicCredentials(parts.user, parts.password) + "\r\n"
            + "Connection: Keep-Alive\r\n\r\n";
 }
 
