@@ -1,7 +1,7 @@
 #include "button/ButtonFile.h"
 
-#include "IniFiles.h"
 #include "control/CamPasswords.h"
+#include "IniFiles.h"
 #include "util/FilesUtils.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "Alignment.h"
+#include "design/Alignment.h"
 
-#include "BaseControl.h"
+#include "design/BaseControl.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "BaseControl.h"
+#include "design/BaseControl.h"
 
-#include "HintWindow.h"
+#include "design/HintWindow.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Alignment.h"
-#include "DesignGeometry.h"
+#include "design/Alignment.h"
+#include "design/DesignGeometry.h"
 
 #include <QRect>
 #include <QWidget>

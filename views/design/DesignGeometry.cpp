@@ -1,4 +1,4 @@
-#include "DesignGeometry.h"
+#include "design/DesignGeometry.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Alignment.h"
+#include "design/Alignment.h"
 
 #include <QPoint>
 #include <QRect>

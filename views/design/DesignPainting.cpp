@@ -1,4 +1,4 @@
-#include "DesignPainting.h"
+#include "design/DesignPainting.h"
 
 #include <QFont>
 #include <QFontMetrics>

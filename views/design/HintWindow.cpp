@@ -1,4 +1,4 @@
-#include "HintWindow.h"
+#include "design/HintWindow.h"
 
 #include <QFontMetrics>
 

@@ -1,7 +1,7 @@
-#include "DorvantClientControl.h"
+#include "dorvant/DorvantClientControl.h"
 
-#include "Alignment.h"
-#include "ProtectionPostControl.h"
+#include "design/Alignment.h"
+#include "dorvant/ProtectionPostControl.h"
 
 TProtectionPostControl *CreateDorvantClientControl(QWidget *container, const QString &idFile)
 {

@@ -1,10 +1,10 @@
-#include "ProtectionPost.h"
+#include "dorvant/ProtectionPost.h"
 
 #include "Clock.h"
-#include "IniFiles.h"
-#include "InstallSettings.h"
 #include "control/CamPasswords.h"
 #include "image/CamImage.h"
+#include "IniFiles.h"
+#include "InstallSettings.h"
 #include "util/FilesUtils.h"
 #include "util/StringUtils.h"
 

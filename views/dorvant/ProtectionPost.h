@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VKTPDorvant.h"
+#include "dorvant/VKTPDorvant.h"
 
 #include <QObject>
 #include <QString>

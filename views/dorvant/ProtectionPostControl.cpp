@@ -1,4 +1,4 @@
-#include "ProtectionPostControl.h"
+#include "dorvant/ProtectionPostControl.h"
 
 #include "Clock.h"
 
@@ -12,7 +12,7 @@ TProtectionPostControl::TProtectionPostControl(QWidget *owner)
 
 TProtectionPostControl::TProtectionPostControl(QWidget *owner, const Clock &clock,
                                                const VktpClientTimings &timings)
-    : TProtectionPostControlBase(owner)
+    : QWidget(owner)
     , m_post(std::make_unique<TProtectionPost>(clock, timings))
 {
     // Every pixel is painted each time, so Qt need not clear the background first.
@@ -78,12 +78,12 @@ void TProtectionPostControl::focusInEvent(QFocusEvent *event)
 {
     m_view.Focused = true;
     update();
-    TProtectionPostControlBase::focusInEvent(event);
+    QWidget::focusInEvent(event);
 }
 
 void TProtectionPostControl::focusOutEvent(QFocusEvent *event)
 {
     m_view.Focused = false;
     update();
-    TProtectionPostControlBase::focusOutEvent(event);
+    QWidget::focusOutEvent(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ProtectionPostControlBase.h"
-#include "ProtectionPostView.h"
+#include "dorvant/ProtectionPostView.h"
+
+#include <QWidget>
 
 #include <memory>
 
@@ -11,7 +12,7 @@ class QPushButton;
 // point with the holder's details, photo and verdict, and the let-through button "Пропустить" that opens
 // the point's door. It owns its post; the logic and the pictures live in TProtectionPost and
 // ProtectionPostView.
-class TProtectionPostControl : public TProtectionPostControlBase
+class TProtectionPostControl : public QWidget
 {
     Q_OBJECT
 

@@ -1,4 +1,4 @@
-#include "ProtectionPostView.h"
+#include "dorvant/ProtectionPostView.h"
 
 #include <QFont>
 #include <QFontMetrics>

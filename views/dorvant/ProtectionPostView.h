@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProtectionPost.h"
+#include "dorvant/ProtectionPost.h"
 #include "image/CamImage.h"
 
 #include <QColor>

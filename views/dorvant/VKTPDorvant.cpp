@@ -1,4 +1,4 @@
-#include "VKTPDorvant.h"
+#include "dorvant/VKTPDorvant.h"
 
 #include "vktp/VKTPRequests.h"
 

@@ -1,7 +1,7 @@
-#include "HostedControlFactory.h"
-#include "ViewItem.h"
+#include "view/HostedControlFactory.h"
+#include "view/ViewItem.h"
 
-#include "Alignment.h"
+#include "design/Alignment.h"
 #include "ui/IPCam2.h"
 
 #include <exception>

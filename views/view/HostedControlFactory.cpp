@@ -1,9 +1,9 @@
-#include "HostedControlFactory.h"
+#include "view/HostedControlFactory.h"
 
-#include "DorvantClientControl.h"
-#include "ProtectionPostControl.h"
-#include "ViewItem.h"
 #include "button/NetButton.h"
+#include "dorvant/DorvantClientControl.h"
+#include "dorvant/ProtectionPostControl.h"
+#include "view/ViewItem.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
-#include "View.h"
+#include "view/View.h"
 
-#include "DesignPainting.h"
-#include "HostedControlFactory.h"
+#include "design/DesignPainting.h"
+#include "image/CamImage.h"
 #include "MessageBox.h"
 #include "RegularFile.h"
-#include "ViewFile.h"
-#include "ViewItem.h"
-#include "image/CamImage.h"
 #include "util/FilesUtils.h"
+#include "view/HostedControlFactory.h"
+#include "view/ViewFile.h"
+#include "view/ViewItem.h"
 
 #include <QCoreApplication>
 #include <QEvent>

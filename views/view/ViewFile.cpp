@@ -1,4 +1,4 @@
-#include "ViewFile.h"
+#include "view/ViewFile.h"
 
 #include "AtomicFile.h"
 #include "DelphiFormat.h"

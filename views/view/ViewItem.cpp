@@ -1,12 +1,12 @@
-#include "ViewItem.h"
+#include "view/ViewItem.h"
 
-#include "DesignPainting.h"
+#include "design/DesignPainting.h"
 #include "ExeDir.h"
 #include "FolderListing.h"
-#include "HostedControlFactory.h"
 #include "RegularFile.h"
-#include "View.h"
 #include "util/FilesUtils.h"
+#include "view/HostedControlFactory.h"
+#include "view/View.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseControl.h"
+#include "design/BaseControl.h"
 
 #include <QMetaType>
 #include <QPointer>

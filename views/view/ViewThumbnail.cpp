@@ -1,9 +1,9 @@
-#include "ViewThumbnail.h"
+#include "view/ViewThumbnail.h"
 
 #include "DelphiFormat.h"
-#include "DesignPainting.h"
-#include "ViewFile.h"
+#include "design/DesignPainting.h"
 #include "util/FilesUtils.h"
+#include "view/ViewFile.h"
 
 #include <QMouseEvent>
 #include <QPainter>

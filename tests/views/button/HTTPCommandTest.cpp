@@ -2,8 +2,8 @@
 #include "button/HTTPCommand.h"
 #include "FakeCamera.h"
 #include "Printers.h"
-#include "WaitFor.h"
 #include "util/NetUtils.h"
+#include "WaitFor.h"
 
 #include <QMutex>
 #include <QMutexLocker>

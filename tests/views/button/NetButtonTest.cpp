@@ -1,9 +1,9 @@
 #include "button/NetButton.h"
 #include "FakeCamera.h"
+#include "image/CamImage.h"
 #include "Printers.h"
 #include "TempExeDir.h"
 #include "WaitFor.h"
-#include "image/CamImage.h"
 
 #include <QApplication>
 #include <QFile>

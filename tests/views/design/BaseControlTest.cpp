@@ -1,9 +1,9 @@
 // The design-mode control base driven as the operator drives it: mouse drags and sizing, arrow keys,
 // focus, alignment and change notifications.
-#include "BaseControl.h"
+#include "design/BaseControl.h"
 
-#include "HintWindow.h"
-#include "ViewTestSupport.h"
+#include "design/HintWindow.h"
+#include "view/ViewTestSupport.h"
 
 #include <QSignalSpy>
 

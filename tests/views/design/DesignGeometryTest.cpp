@@ -1,5 +1,5 @@
 // The design-mode rules as tables: sizing zones, snapping, arrow keys and sizing drags.
-#include "DesignGeometry.h"
+#include "design/DesignGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "dorvant/ProtectionPost.h"
 #include "FakeClock.h"
 #include "FakeDorvant.h"
 #include "FakeVktpServer.h"
-#include "ProtectionPost.h"
+#include "image/CamImage.h"
 #include "TempExeDir.h"
 #include "WaitFor.h"
-#include "image/CamImage.h"
 
 #include <QColor>
 #include <QList>

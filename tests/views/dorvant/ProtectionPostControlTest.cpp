@@ -1,7 +1,7 @@
-#include "DorvantClientControl.h"
-#include "GuardPostSupport.h"
+#include "dorvant/DorvantClientControl.h"
+#include "dorvant/GuardPostSupport.h"
+#include "dorvant/ProtectionPostControl.h"
 #include "Printers.h"
-#include "ProtectionPostControl.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,7 +1,7 @@
-#include "GuardPostSupport.h"
+#include "control/CamPasswords.h"
+#include "dorvant/GuardPostSupport.h"
 #include "IniDocument.h"
 #include "Printers.h"
-#include "control/CamPasswords.h"
 #include "util/StringUtils.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
+#include "dorvant/VKTPDorvant.h"
 #include "FakeClock.h"
 #include "Printers.h"
-#include "VKTPDorvant.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
 // A container's context menu over a generated configuration tree.
-#include "ViewItem.h"
+#include "view/ViewItem.h"
 
 #include "TempExeDir.h"
-#include "View.h"
-#include "ViewTestSupport.h"
+#include "view/View.h"
+#include "view/ViewTestSupport.h"
 
 #include <QContextMenuEvent>
 #include <QDir>

@@ -1,20 +1,20 @@
 // End to end with the standard hosted controls: a view file with a camera container bound to a fake
 // camera on 127.0.0.1, made live, zoomed and back, deactivated and saved; a guard post that logs in.
-#include "View.h"
+#include "view/View.h"
 
+#include "button/NetButton.h"
 #include "CameraRig.h"
 #include "Cp1251.h"
+#include "dorvant/GuardPostSupport.h"
+#include "dorvant/ProtectionPostControl.h"
 #include "FakeCamera.h"
 #include "FakeVktpServer.h"
-#include "GuardPostSupport.h"
-#include "ProtectionPostControl.h"
-#include "button/NetButton.h"
-#include "TempExeDir.h"
-#include "ViewItem.h"
-#include "ViewTestSupport.h"
-#include "WaitFor.h"
 #include "image/JpegCodec.h"
+#include "TempExeDir.h"
 #include "ui/IPCam2.h"
+#include "view/ViewItem.h"
+#include "view/ViewTestSupport.h"
+#include "WaitFor.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,13 +1,13 @@
 // The view file read and written through the view: defaults, gaps, letter case, bad numbers, the
 // general section alone, byte-identical round trips, child order, folders and failing writes.
-#include "View.h"
+#include "view/View.h"
 
 #include "Cp1251.h"
+#include "image/CamImage.h"
 #include "Printers.h"
 #include "TempExeDir.h"
-#include "ViewFile.h"
-#include "ViewItem.h"
-#include "image/CamImage.h"
+#include "view/ViewFile.h"
+#include "view/ViewItem.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // Live mode with hosted controls from a test factory: activation, zoom and deleting containers.
-#include "View.h"
+#include "view/View.h"
 
 #include "FakeMessageBox.h"
-#include "HostedControlFactory.h"
-#include "ViewItem.h"
 #include "TempExeDir.h"
-#include "ViewTestSupport.h"
+#include "view/HostedControlFactory.h"
+#include "view/ViewItem.h"
+#include "view/ViewTestSupport.h"
 #include "WaitFor.h"
 
 #include <QContextMenuEvent>

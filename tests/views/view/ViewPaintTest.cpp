@@ -1,10 +1,10 @@
 // What views and containers look like, read from offscreen grabs pixel by pixel.
-#include "View.h"
+#include "view/View.h"
 
-#include "DesignPainting.h"
+#include "design/DesignPainting.h"
 #include "TempExeDir.h"
-#include "ViewItem.h"
-#include "ViewTestSupport.h"
+#include "view/ViewItem.h"
+#include "view/ViewTestSupport.h"
 
 #include <QFontMetrics>
 

@@ -1,9 +1,9 @@
 // The view file's preview: sizes, scales, item rectangles rounded half to even, and what it paints.
-#include "ViewThumbnail.h"
+#include "view/ViewThumbnail.h"
 
-#include "DesignPainting.h"
+#include "design/DesignPainting.h"
 #include "TempExeDir.h"
-#include "ViewTestSupport.h"
+#include "view/ViewTestSupport.h"
 
 #include <QFile>
 
