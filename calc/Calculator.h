@@ -13,10 +13,12 @@
 //
 // The figures have always been worked out in the x87's 80-bit extended format and stored to double only
 // where a result or a table constant is a double. Cells near a rounding tie depend on this, so the
-// arithmetic is done in long double, which is that same format on x86-64 Linux. Other architectures may
-// differ in near-tie cells.
+// arithmetic is done in long double, which is that same format on x86 Linux. Elsewhere long double may be
+// another format, and cells near a tie may then differ.
+#if defined(__x86_64__) || defined(__i386__)
 static_assert(std::numeric_limits<long double>::digits == 64,
-              "the calculator's figures need the 80-bit extended format for long double");
+              "the calculator's figures need long double in the 80-bit extended format");
+#endif
 
 inline constexpr int kResolutionCount = 10;
 inline constexpr int kQualityCount = 3;
