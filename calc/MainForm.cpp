@@ -166,20 +166,17 @@ TfrmMain::TfrmMain(QVector<TCpuEntry> cpuTable, QWidget *parent)
     m_cbbQuality = choice(QualityLabels(), kDefaultQuality, "cbbQuality");
     m_cbbNetwork = choice(NetworkLabels(), kDefaultNetwork, "cbbNetwork");
     m_edtFrameSize = readOnlyField("edtFrameSize");
-    inputs->addWidget(label(QStringLiteral("Количество камер:"), "lblCamsNum"), 0, 0);
-    inputs->addWidget(m_edtCamsNum, 0, 1);
-    inputs->addWidget(label(QStringLiteral("FPS:"), "lblFPS"), 0, 2);
-    inputs->addWidget(m_edtFPS, 0, 3);
-    inputs->addWidget(label(QStringLiteral("Формат сжатия:"), "lblCodec"), 1, 0);
-    inputs->addWidget(m_cmbxCodec, 1, 1);
-    inputs->addWidget(label(QStringLiteral("Разрешение:"), "lblResolution"), 1, 2);
-    inputs->addWidget(m_cbbResolution, 1, 3);
-    inputs->addWidget(label(QStringLiteral("Качество картинки:"), "lblQuality"), 2, 0);
-    inputs->addWidget(m_cbbQuality, 2, 1);
-    inputs->addWidget(label(QStringLiteral("Имеющаяся сеть:"), "lblNetwork"), 2, 2);
-    inputs->addWidget(m_cbbNetwork, 2, 3);
-    inputs->addWidget(label(QStringLiteral("Размер кадра (КБайт):"), "lblFrameSize"), 3, 0);
-    inputs->addWidget(m_edtFrameSize, 3, 1);
+    const struct { const char *text; const char *name; QWidget *field; } inputRows[] = {
+        {"Количество камер:", "lblCamsNum", m_edtCamsNum},     {"FPS:", "lblFPS", m_edtFPS},
+        {"Формат сжатия:", "lblCodec", m_cmbxCodec},           {"Разрешение:", "lblResolution", m_cbbResolution},
+        {"Качество картинки:", "lblQuality", m_cbbQuality},    {"Имеющаяся сеть:", "lblNetwork", m_cbbNetwork},
+        {"Размер кадра (КБайт):", "lblFrameSize", m_edtFrameSize},
+    };
+    // Two label-and-field pairs a line.
+    for (int i = 0; i < int(std::size(inputRows)); ++i) {
+        inputs->addWidget(label(QString::fromUtf8(inputRows[i].text), inputRows[i].name), i / 2, i % 2 * 2);
+        inputs->addWidget(inputRows[i].field, i / 2, i % 2 * 2 + 1);
+    }
     column->addWidget(grpParameters);
 
     auto *pgcMain = named(new QTabWidget, "pgcMain");
