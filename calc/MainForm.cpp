@@ -1,7 +1,10 @@
 #include "MainForm.h"
 
+#include "CalcAboutBox.h"
 #include "ExeDir.h"
+#include "InstallSettings.h"
 #include "MessageBox.h"
+#include "Opener.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,6 +82,8 @@ QTreeWidget *list(const QStringList &columns, const char *name)
     view->setRootIsDecorated(false);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->header()->setSectionsMovable(false);
+    // The columns are laid out to fit; the last one takes what is left.
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return view;
 }
 
@@ -91,7 +96,8 @@ void colourRow(QTreeWidgetItem *item, int row)
 
 QPixmap bannerPicture()
 {
-    return QPixmap(QStringLiteral(":/calc/banner.png"));
+    // Drawn by the build with the program's other pictures.
+    return QPixmap(QStringLiteral(":/shell/banner.png"));
 }
 
 const QString kWarningStart = QStringLiteral("ВНИМАНИЕ!!! Реальная частота кадров скорее всего не будет превышать: ");
@@ -189,7 +195,9 @@ TfrmMain::TfrmMain(QVector<TCpuEntry> cpuTable, QWidget *parent)
     m_lvHDDSpaces = list({QStringLiteral("Тип объекта (интенсивность движения)"), QStringLiteral("Час"),
                           QStringLiteral("День"), QStringLiteral("Неделя"), QStringLiteral("Месяц")},
                          "lvHDDSpaces");
-    m_lvHDDSpaces->setColumnWidth(0, 250);
+    m_lvHDDSpaces->setColumnWidth(0, 260);
+    for (int column = 1; column < 4; ++column)
+        m_lvHDDSpaces->setColumnWidth(column, 80);
     disk->addWidget(m_lvHDDSpaces, 1, 0, 1, 2);
     m_edtReqBandwidth = readOnlyField("edtReqBandwidth");
     m_edtEffectiveFPS = readOnlyField("edtEffectiveFPS");
@@ -331,10 +339,12 @@ void TfrmMain::actHelpExecute()
                          MessageBox::Icon::Error, MessageBox::Buttons::Ok);
         return;
     }
+    Opener::current().OpenDocument(help);
 }
 
 void TfrmMain::actAboutExecute()
 {
+    ShowAboutForm(this);
 }
 
 void TfrmMain::actExitExecute()
@@ -344,4 +354,7 @@ void TfrmMain::actExitExecute()
 
 void TfrmMain::actGoSiteExecute()
 {
+    const QString address = InstallSettings::productSiteAddress();
+    if (!address.isEmpty())
+        Opener::current().OpenAddress(address);
 }
