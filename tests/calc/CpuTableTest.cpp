@@ -1,5 +1,7 @@
 #include "CpuTable.h"
 
+#include "Calculator.h"
+
 #include "Printers.h"
 #include "TempExeDir.h"
 
@@ -155,4 +157,37 @@ TEST(CpuTable, UnreadableFileGivesNoRowsAndAMessage)
     load = LoadCpuTable(fileName);
     EXPECT_EQ(namesOf(load.rows), QStringList{QStringLiteral("Small")});
     EXPECT_EQ(load.error, badLine(2, "файл больше 1 МБайт"));
+}
+
+TEST(CpuTable, ProcessorWalkOverTableFiles)
+{
+    TempExeDir exeDir;
+    // 30 rows strong enough for 20 VGA frames, written strongest first, and rows too weak for them:
+    // Round(105 / 5.25) = 20.
+    QByteArray content = "# test table\n";
+    for (int i = 29; i >= 0; --i)
+        content += QByteArray::number(200 + i) + "\tStrong " + QByteArray::number(i) + '\n';
+    content += "105\tWeak A\n100\tWeak B\n";
+    exeDir.write(QStringLiteral("cpu-table.txt"), content);
+    const CpuTableLoad load = LoadCpuTable(CpuTableFileName());
+    ASSERT_EQ(load.error, QString());
+
+    // One VGA camera at 20 fps: 20 VGA frames per second.
+    const CalcResults r = CalculateRequirements({1, 2, 20, 1, 2}, load.rows);
+    QStringList expected;
+    for (int i = 0; i < 20; ++i)
+        expected << QStringLiteral("Strong %1").arg(i);
+    EXPECT_EQ(namesOf(r.processors), expected);
+    EXPECT_EQ(r.processors.first().Score, 200);
+
+    // The shipped table: 20 VGA frames take its weakest row, 21 do not; 4332 take none.
+    QFile shipped(QStringLiteral(SHIPPED_CPU_TABLE));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QVector<TCpuEntry> rows = ParseCpuTable(shipped.readAll()).rows;
+    EXPECT_EQ(CalculateRequirements({1, 2, 20, 1, 2}, rows).processors.first().Name,
+              QStringLiteral("Intel Pentium M 1.00GHz"));
+    EXPECT_EQ(CalculateRequirements({1, 2, 21, 1, 2}, rows).processors.first().Name,
+              QStringLiteral("Intel Pentium 4 Mobile 1.40GHz"));
+    EXPECT_EQ(CalculateRequirements({61, 2, 71, 1, 2}, rows).processors.size(), 1);
+    EXPECT_TRUE(CalculateRequirements({12, 2, 361, 1, 2}, rows).processors.isEmpty());
 }
