@@ -14,8 +14,8 @@ AboutSystemFacts CalcAboutSystemFacts(const OSFacts &os, const RegistryStore &st
     const bool windowsNT = os.version.query != VersionQuery::Refused && TOSInfo::Platform(os) == TOSPlatform::WinNT;
     AboutSystemFacts facts;
     facts.osName = TOSInfo::Description(os);
-    facts.totalMemory = TotalMemoryTextEn(meminfoPath);
-    facts.freeMemory = FreeMemoryTextEn(meminfoPath);
+    facts.totalMemory = GetTotalMemoryText(meminfoPath, FormatByteSizeEn);
+    facts.freeMemory = GetFreeMemoryText(meminfoPath, FormatByteSizeEn);
     facts.owner = TSysInfo::RegisteredOwner(store, windowsNT);
     facts.organisation = TSysInfo::RegisteredOrganization(store, windowsNT);
     return facts;

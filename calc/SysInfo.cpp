@@ -2,7 +2,6 @@
 
 #include "OSInfo.h"
 #include "RegistryStore.h"
-#include "SystemFacts.h"
 #include "util/ByteSizeText.h"
 
 namespace {
@@ -47,14 +46,3 @@ QString FormatByteSizeEn(qint64 bytes)
     return ByteSizeText(bytes, {" Byte", " KByte", " MByte", " Gbyte", " TByte"});
 }
 
-QString TotalMemoryTextEn(const QString &meminfoPath)
-{
-    const std::optional<PhysicalMemory> memory = ReadPhysicalMemory(meminfoPath);
-    return FormatByteSizeEn(memory ? memory->totalBytes : 0);
-}
-
-QString FreeMemoryTextEn(const QString &meminfoPath)
-{
-    const std::optional<PhysicalMemory> memory = ReadPhysicalMemory(meminfoPath);
-    return FormatByteSizeEn(memory ? memory->availableBytes : 0);
-}

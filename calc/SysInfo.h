@@ -21,7 +21,3 @@ public:
 // A byte count with English unit words: "Byte", "KByte", "MByte", "Gbyte", "TByte".
 QString FormatByteSizeEn(qint64 bytes);
 
-// Total and available physical memory from a meminfo file as FormatByteSizeEn texts; "0 Byte" when it
-// cannot be read.
-QString TotalMemoryTextEn(const QString &meminfoPath);
-QString FreeMemoryTextEn(const QString &meminfoPath);

@@ -3,6 +3,7 @@
 #include "OSInfo.h"
 #include "Printers.h"
 #include "RegistryStore.h"
+#include "SystemInfo.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -101,10 +102,10 @@ TEST_F(SysInfoTest, MemoryTextsFromMeminfo)
     const QString meminfo = write("meminfo", "MemTotal:       16777216 kB\n"
                                              "MemFree:          102400 kB\n"
                                              "MemAvailable:    6291456 kB\n");
-    EXPECT_EQ(TotalMemoryTextEn(meminfo), QStringLiteral("16 Gbyte"));
-    EXPECT_EQ(FreeMemoryTextEn(meminfo), QStringLiteral("6 Gbyte"));
+    EXPECT_EQ(GetTotalMemoryText(meminfo, FormatByteSizeEn), QStringLiteral("16 Gbyte"));
+    EXPECT_EQ(GetFreeMemoryText(meminfo, FormatByteSizeEn), QStringLiteral("6 Gbyte"));
 
     const QString missing = dir.filePath(QStringLiteral("missing"));
-    EXPECT_EQ(TotalMemoryTextEn(missing), QStringLiteral("0 Byte"));
-    EXPECT_EQ(FreeMemoryTextEn(missing), QStringLiteral("0 Byte"));
+    EXPECT_EQ(GetTotalMemoryText(missing, FormatByteSizeEn), QStringLiteral("0 Byte"));
+    EXPECT_EQ(GetFreeMemoryText(missing, FormatByteSizeEn), QStringLiteral("0 Byte"));
 }
