@@ -168,6 +168,12 @@ void closeSocket(int fd)
         ::close(fd);
 }
 
+bool resetOnClose(int fd)
+{
+    const linger immediately{1, 0};
+    return fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately) == 0;
+}
+
 int listenIPv4(quint32 address, quint16 port, int backlog, int *error)
 {
     const int fd = openTcp(error);

@@ -34,6 +34,9 @@ bool sendAll(int fd, const char *data, qsizetype size, const StopEvent &stop, in
 
 void shutdownBoth(int fd);
 void closeSocket(int fd);
+// Makes the next close of the socket reset the connection (SO_LINGER with no time) instead of ending it
+// in order: for the tools that play a peer failing.
+bool resetOnClose(int fd);
 
 // Listening side, for the developer tools that stand in for cameras.
 int listenIPv4(quint32 address, quint16 port, int backlog, int *error);

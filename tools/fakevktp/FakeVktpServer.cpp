@@ -1,6 +1,7 @@
 #include "FakeVktpServer.h"
 
 #include "Cp1251.h"
+#include "Sockets.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
@@ -213,6 +214,20 @@ void FakeVktpServer::closeConnections()
         socket->disconnect(this);
         socket->flush();
         socket->disconnectFromHost();
+        socket->deleteLater();
+        emit clientDisconnected(it->connection);
+    }
+}
+
+void FakeVktpServer::resetConnections()
+{
+    const auto clients = m_clients;
+    m_clients.clear();
+    for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
+        QTcpSocket *socket = it.key();
+        socket->disconnect(this);
+        Sockets::resetOnClose(int(socket->socketDescriptor()));
+        socket->abort();
         socket->deleteLater();
         emit clientDisconnected(it->connection);
     }

@@ -65,6 +65,8 @@ public:
     bool sendTitlesClear(int channel);
     // Closes every open connection from the server's side.
     void closeConnections();
+    // Resets every open connection (the peer sees a reset, not an orderly close).
+    void resetConnections();
 
     const QList<FakeVktpRequest> &received() const { return m_received; }
     QList<FakeVktpRequest> receivedActions(const QString &action) const;

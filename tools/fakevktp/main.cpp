@@ -9,6 +9,7 @@
 //   event NAME [KEY=VALUE]…  any event
 //   raw TEXT                 raw text; \r and \n stand for CR and LF
 //   close                    close every connection from the server's side
+//   reset                    reset every connection (the client sees a reset, not a close)
 //   quit
 // Every request the server receives is printed.
 
@@ -51,6 +52,8 @@ void runCommand(FakeVktpServer &server, const QString &line)
         sent = server.sendRaw(text.toLatin1());
     } else if (command == u"close") {
         server.closeConnections();
+    } else if (command == u"reset") {
+        server.resetConnections();
     } else if (command == u"quit") {
         QCoreApplication::quit();
     } else if (!command.isEmpty()) {
