@@ -11,30 +11,11 @@
 
 #include <QPointer>
 #include <QTimerEvent>
-#include <QtEndian>
 
 #include <cerrno>
 #include <exception>
 
 namespace {
-
-// Only dotted IPv4 text is a target: the client does no name lookup. The address comes in network byte
-// order.
-bool parseDottedIPv4(const QString &text, quint32 *address)
-{
-    if (!IsValidIPv4(text))
-        return false;
-    QString trimmed = text;
-    while (!trimmed.isEmpty() && trimmed.front().unicode() <= u' ')
-        trimmed.remove(0, 1);
-    while (!trimmed.isEmpty() && trimmed.back().unicode() <= u' ')
-        trimmed.chop(1);
-    quint32 value = 0;
-    for (const QString &part : trimmed.split(QLatin1Char('.')))
-        value = (value << 8) | part.toUInt(nullptr, 10);
-    *address = qToBigEndian(value);
-    return true;
-}
 
 bool startsWithWord(const QByteArray &text, const char *word)
 {
@@ -135,8 +116,9 @@ void TVKTPBaseClient::Connect()
 
 void TVKTPBaseClient::openSocket()
 {
+    // Only dotted IPv4 text is a target: the client does no name lookup.
     quint32 address = 0;
-    if (!parseDottedIPv4(m_host, &address)) {
+    if (!ParseDottedIPv4(m_host, &address)) {
         DoError(VktpSocketError::AddressNotAvailable);
         return;
     }
