@@ -84,6 +84,29 @@ Fd openFolder(const QString &root, const QStringList &parts, qsizetype depth)
     return fd;
 }
 
+// The regular file root/relative opened without following links, with the folder that holds it.
+struct OpenedFile
+{
+    Fd folder;
+    Fd file;
+    QByteArray name;
+    struct stat st {};
+};
+
+bool openRegularFile(const QString &root, const QString &relative, OpenedFile *opened)
+{
+    QStringList parts;
+    if (!splitRelative(relative, &parts) || parts.isEmpty())
+        return false;
+    opened->folder = openFolder(root, parts, parts.size() - 1);
+    if (!opened->folder.valid())
+        return false;
+    opened->name = QFile::encodeName(parts.last());
+    // O_NONBLOCK: a FIFO under a scene's name must not stall the pass.
+    opened->file = Fd(::openat(opened->folder.get(), opened->name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return opened->file.valid() && ::fstat(opened->file.get(), &opened->st) == 0 && S_ISREG(opened->st.st_mode);
+}
+
 } // namespace
 
 bool ListFolder(const QString &root, const QString &relative, std::vector<Entry> *entries)
@@ -119,31 +142,29 @@ bool ListFolder(const QString &root, const QString &relative, std::vector<Entry>
     return true;
 }
 
+bool FileInUse(const QString &root, const QString &relative)
+{
+    OpenedFile opened;
+    if (!openRegularFile(root, relative, &opened))
+        return false;
+    // Writers hold a shared lock while the file is open; ours is refused while one does.
+    return ::flock(opened.file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 bool RemoveUnusedFile(const QString &root, const QString &relative)
 {
-    QStringList parts;
-    if (!splitRelative(relative, &parts) || parts.isEmpty())
-        return false;
-    const Fd folder = openFolder(root, parts, parts.size() - 1);
-    if (!folder.valid())
-        return false;
-    const QByteArray name = QFile::encodeName(parts.last());
-    // O_NONBLOCK: a FIFO under a scene's name must not stall the pass.
-    const Fd file(::openat(folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.valid())
-        return false;
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    OpenedFile opened;
+    if (!openRegularFile(root, relative, &opened))
         return false;
     // Writers hold a shared lock while the file is open; holding ours across the unlink means a writer
     // that opens the file meanwhile sees it gone and starts a new one.
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+    if (::flock(opened.file.get(), LOCK_EX | LOCK_NB) != 0)
         return false;
     struct stat named {};
-    if (::fstatat(folder.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != st.st_ino
-        || named.st_dev != st.st_dev)
+    if (::fstatat(opened.folder.get(), opened.name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+        || named.st_ino != opened.st.st_ino || named.st_dev != opened.st.st_dev)
         return false;
-    return ::unlinkat(folder.get(), name.constData(), 0) == 0;
+    return ::unlinkat(opened.folder.get(), opened.name.constData(), 0) == 0;
 }
 
 bool RemoveEmptyFolder(const QString &root, const QString &relative)

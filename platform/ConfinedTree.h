@@ -28,6 +28,9 @@ bool ListFolder(const QString &root, const QString &relative, std::vector<Entry>
 // it is missing, in use, not a regular file, reached through a link, or cannot be removed.
 bool RemoveUnusedFile(const QString &root, const QString &relative);
 
+// True while a SharedFile (of any process) holds the regular file root/relative open.
+bool FileInUse(const QString &root, const QString &relative);
+
 // Removes the folder root/relative when it is empty (the root itself for an empty relative path).
 bool RemoveEmptyFolder(const QString &root, const QString &relative);
 

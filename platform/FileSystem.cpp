@@ -26,14 +26,14 @@ QString NearestExistingFolder(const QString &path)
     }
 }
 
-quint64 AvailableBytes(const QString &path)
+std::optional<quint64> AvailableBytes(const QString &path)
 {
     const QString folder = NearestExistingFolder(path);
     if (folder.isEmpty())
-        return 0;
+        return std::nullopt;
     struct statvfs fs {};
     if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
-        return 0;
+        return std::nullopt;
     return quint64(fs.f_bavail) * quint64(fs.f_frsize);
 }
 

@@ -3,15 +3,17 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // File-system facts that only the operating system can tell.
 namespace FileSystem {
 
 // The nearest folder at or above the path that exists ("" for a relative or empty path).
 QString NearestExistingFolder(const QString &path);
 
-// Bytes the caller may still write on the file system of the nearest existing folder; 0 when there is
-// none.
-quint64 AvailableBytes(const QString &path);
+// Bytes the caller may still write on the file system of the nearest existing folder; nothing when
+// there is no such folder (a relative or empty path) or the file system cannot tell.
+std::optional<quint64> AvailableBytes(const QString &path);
 
 // The folder where the file system of the nearest existing folder is mounted ("" when there is none).
 QString MountPoint(const QString &path);

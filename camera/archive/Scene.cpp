@@ -37,8 +37,10 @@ TScene::TScene(QString dataFileName, QString indexFileName, const Clock &clock)
     : m_dataFileName(std::move(dataFileName))
     , m_indexFileName(std::move(indexFileName))
 {
-    openInFolder(m_data, m_dataFileName);
-    openInFolder(m_index, m_indexFileName);
+    if (!openInFolder(m_data, m_dataFileName))
+        m_lastError = m_data.LastError();
+    if (!openInFolder(m_index, m_indexFileName) && m_lastError == 0)
+        m_lastError = m_index.LastError();
     m_dataSize = quint64(qMax<qint64>(m_data.Size(), 0));
     m_indexSize = qMax<qint64>(m_index.Size(), 0);
     dropInvalidIndexTail();
@@ -47,7 +49,10 @@ TScene::TScene(QString dataFileName, QString indexFileName, const Clock &clock)
     m_index.SetTimes(m_creationTime);
 }
 
-TScene::~TScene() = default;
+TScene::~TScene()
+{
+    cutBackToWholeFrames();
+}
 
 void TScene::dropInvalidIndexTail()
 {
@@ -93,19 +98,37 @@ bool TScene::WriteFrame(const char *bytes, qint64 count, const QDateTime &time)
     if (!bytes || count < 2)
         return false;
     const QByteArray segment = commentSegment(time);
-    if (!m_data.IsOpen())
+    if (!m_data.IsOpen()) {
+        m_lastError = EBADF;
         return false;
+    }
+    // What a failed write left beyond the last whole frame goes first, so that a shorter frame
+    // written over it cannot leave its tail behind.
+    cutBackToWholeFrames();
     const quint64 offset = m_dataSize;
     // The frame's first two bytes, the comment, the rest of the frame: one gathered write.
-    if (!m_data.WriteAt(qint64(offset), {{bytes, 2}, {segment.constData(), segment.size()}, {bytes + 2, count - 2}}))
-        return false;
-    m_dataSize += quint64(count + segment.size());
-
-    if (!m_index.IsOpen())
-        return false;
+    const bool dataWritten =
+        m_data.WriteAt(qint64(offset), {{bytes, 2}, {segment.constData(), segment.size()}, {bytes + 2, count - 2}});
     const QByteArray record = indexRecord(time, offset);
-    if (!m_index.WriteAt(m_indexSize, record.constData(), record.size()))
-        return false;
-    m_indexSize += kIndexRecordSize;
-    return true;
+    if (dataWritten && m_index.IsOpen() && m_index.WriteAt(m_indexSize, record.constData(), record.size())) {
+        m_dataSize += quint64(count + segment.size());
+        m_indexSize += kIndexRecordSize;
+        m_lastError = 0;
+        return true;
+    }
+    m_lastError = !dataWritten ? m_data.LastError() : m_index.IsOpen() ? m_index.LastError() : EBADF;
+    // A frame that did not reach both files is not kept, in part or whole: the files end at the last
+    // frame that has its record.
+    m_dataCut = true;
+    m_indexCut = m_index.IsOpen();
+    cutBackToWholeFrames();
+    return false;
+}
+
+void TScene::cutBackToWholeFrames()
+{
+    if (m_dataCut && m_data.Truncate(qint64(m_dataSize)))
+        m_dataCut = false;
+    if (m_indexCut && m_index.Truncate(m_indexSize))
+        m_indexCut = false;
 }

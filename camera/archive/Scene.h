@@ -17,7 +17,9 @@
 // An existing pair is continued. The index is kept aligned whatever happened before: a trailing partial
 // record, or records that point past the end of the .dat, are dropped when the pair is opened, and each
 // record goes at the index's known end. Because a frame's data is written before its record, a writer
-// killed at any moment leaves only records that point at whole frames.
+// killed at any moment leaves only records that point at whole frames. A write that fails part-way (a
+// full disk, a failing device) keeps nothing of its frame: both files are cut back to the last frame
+// that has its record, at once and, should that fail too, before the next write and at closing.
 //
 // Used on the camera control's thread only. While the scene is open its files carry the in-use mark of
 // SharedFile, so the retention thread leaves them alone.
@@ -33,7 +35,7 @@ public:
     TScene &operator=(const TScene &) = delete;
 
     // Appends one frame (count >= 2 bytes of a camera JPEG) stamped with the time. True only when the
-    // frame and its index record both reached the files.
+    // frame and its index record both reached the files; otherwise nothing of the frame is kept.
     bool WriteFrame(const char *bytes, qint64 count, const QDateTime &time);
     bool WriteFrame(const QByteArray &jpeg, const QDateTime &time) { return WriteFrame(jpeg.constData(), jpeg.size(), time); }
 
@@ -45,6 +47,9 @@ public:
     const QString &IndexFileName() const { return m_indexFileName; }
     bool IsDataOpen() const { return m_data.IsOpen(); }
     bool IsIndexOpen() const { return m_index.IsOpen(); }
+    // errno of the last failure to open a file or to write a frame (ENOSPC for a full disk); 0 when
+    // the last write went through.
+    int LastError() const { return m_lastError; }
 
     int Orientation() const { return m_orientation; }
     void SetOrientation(int orientation) { m_orientation = orientation; }
@@ -55,6 +60,7 @@ public:
 
 private:
     void dropInvalidIndexTail();
+    void cutBackToWholeFrames();
     const QByteArray &commentSegment(const QDateTime &time);
 
     QString m_dataFileName;
@@ -64,6 +70,10 @@ private:
     QDateTime m_creationTime;
     quint64 m_dataSize = 0;
     qint64 m_indexSize = 0;
+    // A failed write may have left bytes beyond the known size of that file.
+    bool m_dataCut = false;
+    bool m_indexCut = false;
+    int m_lastError = 0;
     int m_orientation = 0;
     QString m_caption;
     bool m_recordTitles = true;

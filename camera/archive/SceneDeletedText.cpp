@@ -14,3 +14,8 @@ QString SceneDeletedLogText(const QString &fileName, int reason, bool success)
     return QStringLiteral("Сцена ") + fileName + QLatin1Char(' ') + (success ? QString() : QStringLiteral("не "))
         + QStringLiteral("удалена. Причина удаления: ") + why;
 }
+
+QString FreeSpaceUnknownLogText(const QString &folder)
+{
+    return QStringLiteral("Не удалось определить свободное место на диске: ") + folder;
+}

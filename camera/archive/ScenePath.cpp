@@ -1,7 +1,10 @@
 #include "archive/ScenePath.h"
 
 #include "DelphiFormat.h"
+#include "ExeDir.h"
+#include "util/FilesUtils.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 namespace {
@@ -23,9 +26,19 @@ QString withTrailingSlash(QString path)
 
 } // namespace
 
+QString ResolvedRecordDir(const QString &recordDir)
+{
+    if (recordDir.isEmpty() || !WindowsDrive(recordDir).isEmpty())
+        return {};
+    return QDir::isAbsolutePath(recordDir) ? recordDir : ExePath(recordDir);
+}
+
 QString CameraRecordFolder(const QString &recordDir, const QString &cameraName)
 {
-    return withTrailingSlash(recordDir) + safeName(cameraName) + QLatin1Char('/');
+    const QString root = ResolvedRecordDir(recordDir);
+    if (root.isEmpty())
+        return {};
+    return withTrailingSlash(root) + safeName(cameraName) + QLatin1Char('/');
 }
 
 SceneFiles SceneFilesFor(const QString &recordDir, const QString &cameraName, const QString &dirNameFormat,
@@ -35,6 +48,8 @@ SceneFiles SceneFilesFor(const QString &recordDir, const QString &cameraName, co
     if (pattern.isEmpty())
         pattern = QLatin1String(kDefaultRecordDirNameFormat);
     QString folder = CameraRecordFolder(recordDir, cameraName);
+    if (folder.isEmpty())
+        return {};
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     const QStringList levels = FormatDateTime(pattern, time, locale).split(separators, Qt::SkipEmptyParts);
     for (const QString &level : levels)

@@ -18,8 +18,15 @@ struct SceneFiles
     QString indexFileName;
 };
 
+// The record folder as this machine uses it: a relative one lies below `<exe dir>`, as the suite's other
+// relative paths do. A folder named by a Windows drive letter or share (a camera file carried over
+// from Windows, "D:\Video") is nowhere on this machine: "".
+QString ResolvedRecordDir(const QString &recordDir);
+
 // The camera's own folder below the record folder, with a trailing "/"; the retention thread works here.
+// "" when the record folder is nowhere.
 QString CameraRecordFolder(const QString &recordDir, const QString &cameraName);
 
+// All three empty when the record folder is nowhere.
 SceneFiles SceneFilesFor(const QString &recordDir, const QString &cameraName, const QString &dirNameFormat,
                          const QDateTime &time, const QLocale &locale = QLocale());

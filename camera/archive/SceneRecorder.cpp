@@ -6,6 +6,9 @@
 #include "DelphiFormat.h"
 #include "util/FilesUtils.h"
 
+#include <QFileInfo>
+
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -21,6 +24,28 @@ qint64 wholeBetween(const QDateTime &a, const QDateTime &b, qint64 unitMs)
     if (!a.isValid() || !b.isValid())
         return std::numeric_limits<qint64>::max() / unitMs;
     return MillisecondsBetween(a, b) / unitMs;
+}
+
+bool isNoSpace(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// The fault's line on the picture, and in the log followed by the folder or file it concerns.
+QString faultText(SceneRecorder::Fault fault)
+{
+    switch (fault) {
+    case SceneRecorder::Fault::FolderUnusable: return QStringLiteral("Папка для записи недоступна");
+    case SceneRecorder::Fault::NoRoom: return QStringLiteral("Недостаточно места на диске для записи");
+    case SceneRecorder::Fault::WriteError: return QStringLiteral("Ошибка записи в сцену");
+    case SceneRecorder::Fault::None: break;
+    }
+    return {};
+}
+
+QString faultLogText(SceneRecorder::Fault fault, const QString &path)
+{
+    return faultText(fault) + (fault == SceneRecorder::Fault::WriteError ? QStringLiteral(" ") : QStringLiteral(": ")) + path;
 }
 
 } // namespace
@@ -39,7 +64,7 @@ SceneRecorder::FreeSpaceProbe SceneRecorder::SystemFreeSpace()
 {
     // The record folder's own file system, found from the folder itself: a drive letter means nothing
     // here, and the volume of another path could be full or empty while this one is not.
-    return [](const QString &recordDir) { return GetDiskFreeSpace64(recordDir); };
+    return [](const QString &recordDir) { return DiskFreeSpace(recordDir); };
 }
 
 void SceneRecorder::AdoptScene(std::unique_ptr<TScene> scene)
@@ -63,7 +88,12 @@ int SceneRecorder::RecordFrame(const RecordingRules &rules, const SceneSetup &se
 {
     const QDateTime now = m_clock.now();
     const qint64 need = frame.size + TScene::kIndexRecordSize;
-    const qint64 free = asSigned(m_freeSpace(setup.recordDir));
+    const QString recordDir = ResolvedRecordDir(setup.recordDir);
+    FreeBytes free;
+    if (!recordDir.isEmpty()) {
+        if (const std::optional<quint64> reading = m_freeSpace(recordDir))
+            free = asSigned(*reading);
+    }
 
     if (m_scene && sceneLimitReached(rules, frame, now, free, need)) {
         SetRecordingState(false, false);
@@ -71,10 +101,18 @@ int SceneRecorder::RecordFrame(const RecordingRules &rules, const SceneSetup &se
     }
 
     const bool frameTaken = frame.framesCount % qMax(1, rules.recordEveryFrame) == 0;
-    const auto roomFor = [&](qint64 bytes) { return room(rules, free, bytes, frame.usedDiskSpace); };
+    const auto roomFor = [&](qint64 bytes) { return room(rules, free, bytes, frame.usedDiskSpace) == Room::Yes; };
+    // A frame refused for want of disk space means recording has stopped: that is a fault to show.
+    // (Buffered frames refused at a flush are not: the frame itself may still go.)
+    const auto roomForFrame = [&] {
+        const Room verdict = room(rules, free, need, frame.usedDiskSpace);
+        if (verdict == Room::DiskFull)
+            setFault(Fault::NoRoom, recordDir);
+        return verdict == Room::Yes;
+    };
 
     if (!rules.motionDetection) {
-        if (frameTaken && roomFor(need))
+        if (frameTaken && roomForFrame())
             return writeFrame(setup, frame, now);
         return 0;
     }
@@ -86,13 +124,13 @@ int SceneRecorder::RecordFrame(const RecordingRules &rules, const SceneSetup &se
         int written = 0;
         if (rules.usePreAlarmRecordingTime && m_buffer.Count() > 0 && roomFor(m_buffer.TotalSize()))
             written += flushBuffer(setup);
-        if (roomFor(need))
+        if (roomForFrame())
             written += writeFrame(setup, frame, now);
         return written;
     }
     if (rules.usePostAlarmRecordingTime
         && wholeBetween(now, frame.lastMotionTime, 1) <= qint64(rules.postAlarmRecordingTime)) {
-        if (roomFor(need))
+        if (roomForFrame())
             return writeFrame(setup, frame, now);
         return 0;
     }
@@ -102,7 +140,7 @@ int SceneRecorder::RecordFrame(const RecordingRules &rules, const SceneSetup &se
 }
 
 bool SceneRecorder::sceneLimitReached(const RecordingRules &rules, const RecorderFrame &frame, const QDateTime &now,
-                                      qint64 free, qint64 need) const
+                                      FreeBytes free, qint64 need) const
 {
     const QDateTime created = m_scene->CreationTime();
     if (rules.useMaxSceneSize && asSigned(m_scene->DataSize()) >= rules.maxSceneSize)
@@ -114,32 +152,32 @@ bool SceneRecorder::sceneLimitReached(const RecordingRules &rules, const Recorde
     if (rules.useNoMotionInterval && rules.motionDetection
         && wholeBetween(now, frame.lastMotionTime, 1000) >= rules.noMotionInterval)
         return true;
-    if (rules.useMinDiskFreeSpace && free - need <= rules.minDiskFreeSpace)
+    if (rules.useMinDiskFreeSpace && free && *free - need <= rules.minDiskFreeSpace)
         return true;
     if (rules.useMaxCameraUsedDiskSpace && need + frame.usedDiskSpace > rules.maxCameraUsedDiskSpace)
         return true;
-    if (!rules.useMinDiskFreeSpace && free - need <= kReserveBytes)
+    if (!rules.useMinDiskFreeSpace && free && *free - need <= kReserveBytes)
         return true;
     return false;
 }
 
-bool SceneRecorder::room(const RecordingRules &rules, qint64 free, qint64 bytes, qint64 usedDiskSpace) const
+SceneRecorder::Room SceneRecorder::room(const RecordingRules &rules, FreeBytes free, qint64 bytes, qint64 usedDiskSpace) const
 {
     // With a minimum of its own the volume's free space decides alone; the camera's share is then left
-    // to the retention thread.
-    if (rules.useMinDiskFreeSpace)
-        return free - bytes >= rules.minDiskFreeSpace;
-    if (free - bytes < kReserveBytes)
-        return false;
-    return !rules.useMaxCameraUsedDiskSpace || bytes + usedDiskSpace <= rules.maxCameraUsedDiskSpace;
+    // to the retention thread. A free space that cannot be read refuses nothing.
+    const qint64 keep = rules.useMinDiskFreeSpace ? rules.minDiskFreeSpace : kReserveBytes;
+    if (free && *free - bytes < keep)
+        return Room::DiskFull;
+    if (!rules.useMinDiskFreeSpace && rules.useMaxCameraUsedDiskSpace && bytes + usedDiskSpace > rules.maxCameraUsedDiskSpace)
+        return Room::CameraShareFull;
+    return Room::Yes;
 }
 
 int SceneRecorder::writeFrame(const SceneSetup &setup, const RecorderFrame &frame, const QDateTime &now)
 {
-    if (!m_scene)
-        OpenScene(setup, now);
-    const bool ok = m_scene->WriteFrame(frame.bytes, frame.size, now);
-    noteWrite(ok);
+    const bool ok = (m_scene || OpenScene(setup, now)) && m_scene->WriteFrame(frame.bytes, frame.size, now);
+    if (m_scene)
+        noteWrite(ok);
     // What the picture and the counters say is what reached the disk: a frame that did not is not
     // shown as recorded.
     SetRecordingState(ok, false);
@@ -150,9 +188,10 @@ int SceneRecorder::writeFrame(const SceneSetup &setup, const RecorderFrame &fram
 
 int SceneRecorder::flushBuffer(const SceneSetup &setup)
 {
+    // Without a scene the buffer keeps its frames for the next try.
+    if (!m_scene && !OpenScene(setup, m_buffer.OldestTime()))
+        return 0;
     const int buffered = m_buffer.Count();
-    if (!m_scene)
-        OpenScene(setup, m_buffer.OldestTime());
     // The buffer does not report its writes; the index grows by one record for each frame that
     // reached the scene.
     const qint64 indexBefore = m_scene->IndexSize();
@@ -177,17 +216,53 @@ void SceneRecorder::bufferFrame(const RecorderFrame &frame)
 
 void SceneRecorder::noteWrite(bool ok)
 {
-    // One line per run of failures, not one per frame.
-    if (!ok && !m_writeFailed && m_notify.log && m_scene)
-        m_notify.log(QStringLiteral("Ошибка записи в сцену ") + m_scene->DataFileName());
-    m_writeFailed = !ok;
+    if (ok)
+        setFault(Fault::None, {});
+    else if (isNoSpace(m_scene->LastError()))
+        setFault(Fault::NoRoom, QFileInfo(m_scene->DataFileName()).path());
+    else
+        setFault(Fault::WriteError, m_scene->DataFileName());
 }
 
-void SceneRecorder::OpenScene(const SceneSetup &setup, const QDateTime &time)
+void SceneRecorder::setFault(Fault fault, const QString &path)
+{
+    if (fault == m_fault)
+        return;
+    m_fault = fault;
+    // One line when a run of failures starts, not one per frame.
+    if (fault != Fault::None && m_notify.log)
+        m_notify.log(faultLogText(fault, path));
+    if (m_notify.faultChanged)
+        m_notify.faultChanged();
+}
+
+void SceneRecorder::ClearFault()
+{
+    setFault(Fault::None, {});
+}
+
+QString SceneRecorder::FaultText() const
+{
+    return faultText(m_fault);
+}
+
+bool SceneRecorder::OpenScene(const SceneSetup &setup, const QDateTime &time)
 {
     const SceneFiles files = SceneFilesFor(setup.recordDir, setup.camName, setup.dirNameFormat, time);
-    CreateDirectoryTree(files.folder);
-    m_scene = std::make_unique<TScene>(files.dataFileName, files.indexFileName, m_clock);
+    if (files.folder.isEmpty()) {
+        setFault(Fault::FolderUnusable, setup.recordDir);
+        return false;
+    }
+    if (!CreateDirectoryTree(files.folder)) {
+        setFault(Fault::FolderUnusable, files.folder);
+        return false;
+    }
+    auto scene = std::make_unique<TScene>(files.dataFileName, files.indexFileName, m_clock);
+    if (!scene->IsDataOpen() || !scene->IsIndexOpen()) {
+        setFault(isNoSpace(scene->LastError()) ? Fault::NoRoom : Fault::FolderUnusable, files.folder);
+        return false;
+    }
+    m_scene = std::move(scene);
     m_scene->SetCaption(setup.caption);
     m_scene->SetRecordTitles(setup.recordTitles);
     m_scene->SetOrientation(setup.rotateAngle == 180 ? 3 : 1);
@@ -195,6 +270,7 @@ void SceneRecorder::OpenScene(const SceneSetup &setup, const QDateTime &time)
         m_notify.log(QStringLiteral("Создана новая сцена ") + files.dataFileName);
     if (m_notify.sceneOpened)
         m_notify.sceneOpened();
+    return true;
 }
 
 void SceneRecorder::CloseScene()

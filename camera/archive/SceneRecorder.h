@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TPreRecordingBuffer;
 class TScene;
@@ -66,8 +67,19 @@ public:
     // The minimum free space kept on the record volume when no minimum of its own is set.
     static constexpr qint64 kReserveBytes = 1048576;
 
-    // Free bytes of the file system that holds the record folder; 0 when that cannot be told.
-    using FreeSpaceProbe = std::function<quint64(const QString &recordDir)>;
+    // Free bytes of the file system that holds the record folder (given resolved, ResolvedRecordDir);
+    // nothing when that cannot be told, and then the rules that need it are left out for the frame:
+    // an unknown reading never refuses a frame nor closes a scene.
+    using FreeSpaceProbe = std::function<std::optional<quint64>(const QString &recordDir)>;
+
+    // Why frames that should be recorded do not reach a scene. Shown on the picture and logged once
+    // when it starts; it ends with the next frame that reaches a scene, or ClearFault.
+    enum class Fault {
+        None,
+        FolderUnusable,  // the record folder names no place here, or the scene's folder or files cannot be made
+        NoRoom,          // the free-space rule refuses the frames, or the disk is full
+        WriteError,      // the open scene's files refuse the frames for another reason
+    };
 
     // What the decision tells the control; each may be empty.
     struct Notify
@@ -76,6 +88,7 @@ public:
         std::function<void(bool)> preRecording;  // DoPreRecording
         std::function<void(const QString &)> log;
         std::function<void()> sceneOpened;       // the picture shows the new state
+        std::function<void()> faultChanged;      // the picture shows the new state
     };
 
     SceneRecorder(TPreRecordingBuffer &buffer, const Clock &clock, FreeSpaceProbe freeSpace, Notify notify);
@@ -86,11 +99,14 @@ public:
     static FreeSpaceProbe SystemFreeSpace();
 
     // The decision for one frame; returns how many frames reached the open scene (buffered ones included).
-    // A frame whose write fails is not counted, leaves Recording false and sets WriteFailed.
+    // A frame that does not reach a scene is not counted, leaves Recording false and sets the fault; as
+    // long as the fault lasts every frame to be written tries again, so recording resumes by itself
+    // once the folder can be used.
     int RecordFrame(const RecordingRules &rules, const SceneSetup &setup, const RecorderFrame &frame);
 
-    // Opens the scene for the time (an existing pair of that name is continued).
-    void OpenScene(const SceneSetup &setup, const QDateTime &time);
+    // Opens the scene for the time (an existing pair of that name is continued). False, with no scene
+    // open and the fault set, when the record folder or the scene's files cannot be made.
+    bool OpenScene(const SceneSetup &setup, const QDateTime &time);
     void CloseScene();
     TScene *Scene() const { return m_scene.get(); }
     // Takes a scene opened elsewhere as the open one (the one open before is closed first).
@@ -101,17 +117,24 @@ public:
     bool PreRecording() const { return m_preRecording; }
     // Recording off: neither flag holds any more.
     void SetRecordingState(bool recording, bool preRecording);
-    // The last write into a scene failed (disk full, folder not writable); cleared by the next good one.
-    bool WriteFailed() const { return m_writeFailed; }
+    Fault CurrentFault() const { return m_fault; }
+    // The fault's line on the picture; empty without one.
+    QString FaultText() const;
+    // Recording stopped: a fault found while it ran is no longer shown.
+    void ClearFault();
 
 private:
+    using FreeBytes = std::optional<qint64>;
     bool sceneLimitReached(const RecordingRules &rules, const RecorderFrame &frame, const QDateTime &now,
-                           qint64 free, qint64 need) const;
-    bool room(const RecordingRules &rules, qint64 free, qint64 bytes, qint64 usedDiskSpace) const;
+                           FreeBytes free, qint64 need) const;
+    enum class Room { Yes, DiskFull, CameraShareFull };
+    // Whether k bytes may be written, and if not, what refuses them.
+    Room room(const RecordingRules &rules, FreeBytes free, qint64 bytes, qint64 usedDiskSpace) const;
     int writeFrame(const SceneSetup &setup, const RecorderFrame &frame, const QDateTime &now);
     int flushBuffer(const SceneSetup &setup);
     void bufferFrame(const RecorderFrame &frame);
     void noteWrite(bool ok);
+    void setFault(Fault fault, const QString &path);
 
     TPreRecordingBuffer &m_buffer;
     const Clock &m_clock;
@@ -120,5 +143,5 @@ private:
     std::unique_ptr<TScene> m_scene;
     bool m_recording = false;
     bool m_preRecording = false;
-    bool m_writeFailed = false;
+    Fault m_fault = Fault::None;
 };

@@ -4,6 +4,8 @@
 #include "DelphiFormat.h"
 #include "util/FilesUtils.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
@@ -30,8 +32,8 @@ QString withoutExtension(const QString &relative)
 TSceneRemover::Probes TSceneRemover::Probes::system()
 {
     return {
-        [](const QString &path) { return GetFileCreationTime(path); },
-        [](const QString &path) { return GetDiskFreeSpace64(ExtractDrive(path)); },
+        [](const QString &path) { return FileCreationTime(path); },
+        [](const QString &path) { return DiskFreeSpace(ExtractDrive(path)); },
     };
 }
 
@@ -130,11 +132,39 @@ bool TSceneRemover::scanFolder(const QString &relative)
     return true;
 }
 
-bool TSceneRemover::deleteScene(const QString &path)
+TSceneRemover::Outcome TSceneRemover::deleteScene(const QString &path)
 {
     const QString base = withoutExtension(relativeOf(path));
-    return ConfinedTree::RemoveUnusedFile(m_cycleFolder, base + QStringLiteral(".dat"))
-        || ConfinedTree::RemoveUnusedFile(m_cycleFolder, base + QStringLiteral(".idx"));
+    const QString files[] = {base + QStringLiteral(".dat"), base + QStringLiteral(".idx")};
+    for (const QString &file : files) {
+        if (ConfinedTree::RemoveUnusedFile(m_cycleFolder, file))
+            return Outcome::Deleted;
+    }
+    // Not deleted: a failure to report, unless the scene is held open or nothing of it is left (a file
+    // that is not a scene's stays, and is reported).
+    bool left = false;
+    for (const QString &file : {relativeOf(path), files[0], files[1]}) {
+        const QFileInfo info(fullPath(file));
+        if (ConfinedTree::FileInUse(m_cycleFolder, file))
+            return Outcome::Skipped;
+        left = left || info.exists() || info.isSymLink();
+    }
+    return left ? Outcome::Failed : Outcome::Skipped;
+}
+
+bool TSceneRemover::inUse(const QString &path) const
+{
+    return ConfinedTree::FileInUse(m_cycleFolder, relativeOf(path));
+}
+
+bool TSceneRemover::deleteAndReport(const QString &path, DeletionReason reason)
+{
+    const Outcome outcome = deleteScene(path);
+    if (m_stop.load())
+        return false;
+    if (outcome != Outcome::Skipped)
+        emit SceneDeleted(path, reason, outcome == Outcome::Deleted);
+    return true;
 }
 
 bool TSceneRemover::RunCycle()
@@ -151,42 +181,50 @@ bool TSceneRemover::RunCycle()
     if (!Active() || m_files.isEmpty())
         return true;
 
-    QString oldest = m_files.first();
-    QDateTime oldestTime = m_probes.creationTime(oldest);
+    // A file gone since the scan, or held open by a writer, is neither deleted for its age nor taken
+    // as the oldest: the rules leave it alone without a word.
+    QString oldest;
+    QDateTime oldestTime;
     for (const QString &file : std::as_const(m_files)) {
         if (m_stop.load())
             return false;
         const QDateTime made = m_probes.creationTime(file);
-        if (UseMaxSceneAge() && MillisecondsBetween(made, m_clock.now()) / kMsPerDay >= MaxSceneAge()) {
-            const bool deleted = deleteScene(file);
-            if (m_stop.load())
-                return false;
-            emit SceneDeleted(file, SceneAge, deleted);
-            // The deletion may have taken the oldest file's own name.
-            oldestTime = m_probes.creationTime(oldest);
-        } else if (oldestTime > made) {
-            oldest = file;
-            oldestTime = made;
+        if (made.isValid() && !inUse(file)) {
+            if (oldest.isEmpty()) {
+                oldest = file;
+                oldestTime = made;
+            }
+            if (UseMaxSceneAge() && MillisecondsBetween(made, m_clock.now()) / kMsPerDay >= MaxSceneAge()) {
+                if (!deleteAndReport(file, SceneAge))
+                    return false;
+                // The deletion may have taken the oldest file's own name.
+                oldestTime = m_probes.creationTime(oldest);
+            } else if (oldestTime > made) {
+                oldest = file;
+                oldestTime = made;
+            }
         }
         if (!pause())
             return false;
     }
+    if (oldest.isEmpty())
+        return true;
 
     if (UseMinDiskFreeSpace()) {
-        const quint64 free = m_probes.freeBytes(oldest);
-        if (free <= quint64(MinDiskFreeSpace()) + quint64(kFreeSpaceReserve)) {
-            const bool deleted = deleteScene(oldest);
-            if (m_stop.load())
+        const std::optional<quint64> free = m_probes.freeBytes(oldest);
+        if (!free) {
+            // Unknown is not "none": nothing is deleted for it. Said once per run of such passes.
+            if (!m_freeSpaceUnknown)
+                emit FreeSpaceUnknown(m_cycleFolder);
+            m_freeSpaceUnknown = true;
+        } else {
+            m_freeSpaceUnknown = false;
+            if (*free <= quint64(MinDiskFreeSpace()) + quint64(kFreeSpaceReserve) && !deleteAndReport(oldest, LowFreeSpace))
                 return false;
-            emit SceneDeleted(oldest, LowFreeSpace, deleted);
         }
     }
-    if (UseMaxCameraUsedDiskSpace() && m_total > MaxCameraUsedDiskSpace()) {
-        const bool deleted = deleteScene(oldest);
-        if (m_stop.load())
-            return false;
-        emit SceneDeleted(oldest, UsedSpaceLimit, deleted);
-    }
+    if (UseMaxCameraUsedDiskSpace() && m_total > MaxCameraUsedDiskSpace() && !deleteAndReport(oldest, UsedSpaceLimit))
+        return false;
     return true;
 }
 

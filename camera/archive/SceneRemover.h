@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // The retention thread of one camera. It walks the camera's record folder over and over, reports the
 // total size of the files in it, removes emptied folders and, while Active, deletes scene files by three
@@ -20,12 +21,16 @@
 //
 // What it never does: delete a scene file that a TScene (of any process) holds open, follow a symbolic
 // link, or delete or remove anything outside Folder; files whose names are not those of a scene are
-// counted but never deleted.
+// counted but never deleted. A file held open (the scene being recorded) or gone since the scan takes no
+// part in the rules and is not reported: each report says what was done or failed to be done. A free
+// space that cannot be read deletes nothing: the free-space rule is skipped for that pass, and the first
+// pass of such a run reports it once.
 //
 // How the owner (the camera control, on the GUI thread) drives it:
 //   auto *remover = new TSceneRemover(clock, owner);   // lives on the owner's thread
 //   connect(remover, &TSceneRemover::SceneUsedSpace, owner, &Owner::onSceneUsedSpace);
 //   connect(remover, &TSceneRemover::SceneDeleted, owner, &Owner::onSceneDeleted);
+//   connect(remover, &TSceneRemover::FreeSpaceUnknown, owner, &Owner::onFreeSpaceUnknown);
 //   remover->SetFolder(CameraRecordFolder(recordDir, camName)); remover->SetActive(true);
 //   remover->Start();                                   // one step below normal priority
 //   ... Set<Rule>() whenever the camera's settings change (any thread; each takes the thread's lock) ...
@@ -52,10 +57,10 @@ public:
     // How the thread learns about files and disks; tests replace these.
     struct Probes
     {
-        // When a file was made; day 0 (older than anything) when that cannot be told.
+        // When a file was made; invalid when the file is gone.
         std::function<QDateTime(const QString &path)> creationTime;
-        // Free bytes on the drive that holds the path; 0 when that cannot be told.
-        std::function<quint64(const QString &path)> freeBytes;
+        // Free bytes on the drive that holds the path; nothing when that cannot be told.
+        std::function<std::optional<quint64>(const QString &path)> freeBytes;
         static Probes system();
     };
 
@@ -101,6 +106,8 @@ public:
 signals:
     void SceneUsedSpace(qint64 totalBytes);
     void SceneDeleted(const QString &fileName, TSceneRemover::DeletionReason reason, bool success);
+    // The free space of the folder's drive could not be read; once at the start of each run of such passes.
+    void FreeSpaceUnknown(const QString &folder);
 
 protected:
     void run() override;
@@ -109,7 +116,12 @@ private:
     // False when a stop was asked.
     bool pause();
     bool scanFolder(const QString &relative);
-    bool deleteScene(const QString &path);
+    enum class Outcome { Deleted, Failed, Skipped };
+    // Skipped: the scene is held open, or both its files are gone.
+    Outcome deleteScene(const QString &path);
+    bool inUse(const QString &path) const;
+    // Deletes and reports; false when a stop was asked meanwhile.
+    bool deleteAndReport(const QString &path, DeletionReason reason);
     QString relativeOf(const QString &path) const;
     QString fullPath(const QString &relative) const;
 
@@ -135,4 +147,5 @@ private:
     QString m_cycleFolder;
     QStringList m_files;
     qint64 m_total = 0;
+    bool m_freeSpaceUnknown = false;
 };

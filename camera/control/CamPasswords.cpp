@@ -9,12 +9,6 @@ namespace {
 
 const QLatin1String kTitlesMarker("{hx}");
 
-bool isHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
-}
-
 } // namespace
 
 QString Encrypt(const QString &password)
@@ -40,7 +34,7 @@ bool IsProtectedTitlesPassword(const QString &stored)
     if (hex.size() % 2 != 0)
         return false;
     for (QChar c : hex) {
-        if (!isHexDigit(c))
+        if (HexDigitValue(c) < 0)
             return false;
     }
     return true;

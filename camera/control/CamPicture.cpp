@@ -104,6 +104,20 @@ void DrawErrorLine(TCamImage &image, int lastError, const QString &errorText)
     image.TextOut((image.Width() - textWidth) / 2, (image.Height() - textHeight) / 2 + textHeight + 5, errorText);
 }
 
+void DrawRecordingFaultLine(TCamImage &image, const QString &faultText)
+{
+    if (faultText.isEmpty())
+        return;
+    // Its own colours: what the marks left selected may be grey on the picture.
+    image.SelectFont(QStringLiteral("Arial"), 15);
+    image.SetBkMode(TCamImage::BackgroundMode::Opaque);
+    image.SetBkColor(kBlack);
+    image.SetTextColor(kRed);
+    const int textWidth = image.TextWidth(faultText);
+    const int textHeight = image.TextHeight(faultText);
+    image.TextOut((image.Width() - textWidth) / 2, (image.Height() - textHeight) / 2 + 2 * (textHeight + 5), faultText);
+}
+
 void DrawFocusFrame(TCamImage &image, bool focused)
 {
     image.SetPen(Qt::SolidLine, 1, kGreen);

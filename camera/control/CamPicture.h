@@ -52,6 +52,9 @@ void DrawMarks(TCamImage &image, const Marks &marks);
 void DrawOfflineBars(TCamImage &image, const QString &camName);
 // The text of error 100 below the middle, in the font and colours selected at that moment.
 void DrawErrorLine(TCamImage &image, int lastError, const QString &errorText);
+// Why recording stands still: red on black, "Arial" 15 pixels, centred one line below the place of
+// error 100's line; nothing for an empty text.
+void DrawRecordingFaultLine(TCamImage &image, const QString &faultText);
 // A green frame round the picture when the control has the focus; the pen is black again afterwards.
 void DrawFocusFrame(TCamImage &image, bool focused);
 // The titles over a darkened rectangle: the newest lines that fit, top-left aligned, in the titles

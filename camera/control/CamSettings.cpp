@@ -50,10 +50,18 @@ namespace CamRules {
 
 QString CamName(const QString &text)
 {
-    static const QString forbidden = QStringLiteral("\\/:*.?\"<>|");
+    // Only the first occurrence of each: stored archives, logs and peers know "192.168.0.20" as
+    // "192_168.0.20".
+    static const QString firstOnly = QStringLiteral("\\/:*.?\"<>|");
     QString name = trimmedOr(text, kDefaultCamName);
+    for (QChar forbidden : firstOnly) {
+        const qsizetype at = name.indexOf(forbidden);
+        if (at >= 0)
+            name[at] = QLatin1Char('_');
+    }
+    // What is left must not make the name a path: no separator and no control character anywhere.
     for (QChar &c : name) {
-        if (forbidden.contains(c) || c.unicode() < 32)
+        if (isPathSeparator(c) || c.category() == QChar::Other_Control)
             c = QLatin1Char('_');
     }
     return name;

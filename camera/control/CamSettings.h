@@ -61,10 +61,11 @@ inline constexpr qint64 kMinSpaceLimit = 1048576;
 inline constexpr qint64 kMaxSceneSizeLimit = 2147483648LL;
 
 // The camera name is a folder name under the record folder and the log root: trimmed, "Camera" when
-// empty, and every character that could leave that folder or that Windows forbids in a file name
-// (backslash, slash, colon, asterisk, full stop, question mark, double quote, less-than, greater-than,
-// vertical bar, and control characters) replaced by "_" wherever it stands. So the name is never
-// empty, never "." or "..", and never holds a path separator.
+// empty; the first occurrence of each character that Windows forbids in a file name, and of the full
+// stop (backslash, slash, colon, asterisk, full stop, question mark, double quote, less-than,
+// greater-than, vertical bar), replaced by "_" ("yard.gate.1" -> "yard_gate.1"); then every remaining
+// slash, backslash and control character replaced too. So the name is never empty, never "." or ".."
+// (its first full stop is gone), and never holds a path separator.
 QString CamName(const QString &text);
 QString Host(const QString &text);
 int Port(int value);

@@ -1,5 +1,7 @@
 #include "stream/HttpChunkDecoder.h"
 
+#include "util/StringUtils.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,17 +9,6 @@ namespace {
 
 constexpr qsizetype kMaxSizeLine = 512;
 constexpr int kMaxSizeDigits = 15;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -36,7 +27,7 @@ bool HttpChunkDecoder::takeSizeLine()
     qint64 size = 0;
     int digits = 0;
     for (; i < m_line.size(); ++i) {
-        const int digit = hexValue(m_line.at(i));
+        const int digit = HexDigitValue(QChar::fromLatin1(m_line.at(i)));
         if (digit < 0)
             break;
         if (++digits > kMaxSizeDigits)

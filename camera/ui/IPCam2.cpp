@@ -84,7 +84,8 @@ TIPCam2::TIPCam2(QWidget *owner, const Clock &clock, CamStreamFactory streamFact
         *m_preBuffer, clock, SceneRecorder::SystemFreeSpace(),
         SceneRecorder::Notify{[this](bool status) { DoRecording(status); },
                               [this](bool status) { DoPreRecording(status); },
-                              [this](const QString &line) { WriteLog(line); }, [this] { update(); }});
+                              [this](const QString &line) { WriteLog(line); }, [this] { update(); },
+                              [this] { update(); }});
     m_commandSink = [this](const TCamCommandTarget &target) {
         if (m_command)
             m_command->AddCommand(target);
@@ -113,6 +114,7 @@ TIPCam2::TIPCam2(QWidget *owner, const Clock &clock, CamStreamFactory streamFact
             [this](const QString &fileName, TSceneRemover::DeletionReason reason, bool success) {
                 SceneDeletedReport(fileName, int(reason), success);
             });
+    connect(m_remover.get(), &TSceneRemover::FreeSpaceUnknown, this, &TIPCam2::FreeSpaceUnknownReport);
     applyRetentionFolder();
     m_remover->SetActive(true);
     m_remover->Start();
@@ -261,6 +263,7 @@ void TIPCam2::StartRecording()
 void TIPCam2::StopRecording()
 {
     CloseScene();
+    m_recorder->ClearFault();
     m_recordingStarted = false;
     StoreEnableRecording(false);
     WriteLog(QStringLiteral("Запись остановлена"));
@@ -552,6 +555,11 @@ void TIPCam2::SceneDeletedReport(const QString &fileName, int reason, bool succe
     if (fileName.isEmpty())
         return;
     guarded([&] { WriteLog(SceneDeletedLogText(fileName, reason, success)); });
+}
+
+void TIPCam2::FreeSpaceUnknownReport(const QString &folder)
+{
+    guarded([&] { WriteLog(FreeSpaceUnknownLogText(folder)); });
 }
 
 // --- Dispatchers ------------------------------------------------------------------------------------
@@ -855,6 +863,8 @@ void TIPCam2::Paint()
     }
     const int bar = m_panel->isVisible() ? TCamControlPanel::kHeight : 0;
     CamPicture::DrawErrorLine(image, m_lastError, GetErrorText(100));
+    if (EnableRecording())
+        CamPicture::DrawRecordingFaultLine(image, m_recorder->FaultText());
     CamPicture::DrawFocusFrame(image, hasFocusFrame());
 
     QPainter painter(this);

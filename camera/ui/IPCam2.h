@@ -111,9 +111,9 @@ public:
     bool IsConnected() const override { return m_isConnected; }
     bool Recording() const { return m_recorder->Recording(); }
     bool PreRecording() const { return m_recorder->PreRecording(); }
-    // The last write into the open scene failed (disk full, folder not writable): that frame was
-    // neither counted nor shown as recorded.
-    bool SceneWriteFailed() const { return m_recorder->WriteFailed(); }
+    // Why frames to be recorded do not reach a scene (folder unusable, disk full, write error): such
+    // frames are neither counted nor shown as recorded, and the picture shows the fault's line.
+    SceneRecorder::Fault RecordingFault() const { return m_recorder->CurrentFault(); }
     bool Motion() const { return m_motion; }
     int LastError() const { return m_lastError; }
     TModes Mode() const { return m_mode; }
@@ -157,6 +157,7 @@ public:
     // The retention thread's reports (queued from its thread).
     void SceneUsedSpaceReport(qint64 totalBytes);
     void SceneDeletedReport(const QString &fileName, int reason, bool success);
+    void FreeSpaceUnknownReport(const QString &folder);
 
 signals:
     void OnStatus(TIPCam2 *sender, TCamStatus status);

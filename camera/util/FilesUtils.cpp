@@ -61,7 +61,7 @@ QString FormatByteSize(qint64 bytes)
     return ByteSizeText(bytes, {" Байт", " Кбайт", " МБайт", " ГБайт", " ТБайт"});
 }
 
-QString ExtractDrive(const QString &path)
+QString WindowsDrive(const QString &path)
 {
     if (path.size() >= 2 && path.at(1) == QLatin1Char(':'))
         return path.left(2);
@@ -73,7 +73,13 @@ QString ExtractDrive(const QString &path)
         const qsizetype shareEnd = path.indexOf(QLatin1Char('\\'), serverEnd + 1);
         return shareEnd < 0 ? path : path.left(shareEnd);
     }
-    return FileSystem::MountPoint(path);
+    return {};
+}
+
+QString ExtractDrive(const QString &path)
+{
+    const QString drive = WindowsDrive(path);
+    return drive.isEmpty() ? FileSystem::MountPoint(path) : drive;
 }
 
 QString ExtractFileNameNoExt(const QString &path)
@@ -87,6 +93,11 @@ QString ExtractFileNameNoExt(const QString &path)
 }
 
 quint64 GetDiskFreeSpace64(const QString &path)
+{
+    return DiskFreeSpace(path).value_or(0);
+}
+
+std::optional<quint64> DiskFreeSpace(const QString &path)
 {
     return FileSystem::AvailableBytes(path);
 }
@@ -142,9 +153,15 @@ QString MakeValidFileName(const QString &text)
 
 QDateTime GetFileCreationTime(const QString &path)
 {
+    const QDateTime made = FileCreationTime(path);
+    return made.isValid() ? made : DayNumberToDateTime(0);
+}
+
+QDateTime FileCreationTime(const QString &path)
+{
     const QDateTime made = FileSystem::BirthTime(path);
     if (!made.isValid())
-        return DayNumberToDateTime(0);
+        return {};
     const QDateTime local = made.toLocalTime();
     const QTime t = local.time();
     // A DOS time counts seconds in steps of two.

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // File and folder routines shared by the camera engine, the views and the programs. None of them raises
 // for a missing file or folder; they answer false, 0 or an empty text.
 
@@ -22,12 +24,19 @@ QString FormatByteSize(qint64 bytes);
 // path the mount point of the file system that holds it.
 QString ExtractDrive(const QString &path);
 
+// The drive letter ("C:") or share ("\\server\share") that begins a path written for Windows; "" for
+// any other path. Such a place does not exist on this machine.
+QString WindowsDrive(const QString &path);
+
 // The file name without folder and extension.
 QString ExtractFileNameNoExt(const QString &path);
 
 // Bytes the caller may write on the file system that holds the path (its nearest existing folder);
 // 0 when it cannot be found.
 quint64 GetDiskFreeSpace64(const QString &path);
+// The same reading, with nothing when it cannot be found: a rule that acts on low free space must not
+// take "unknown" for "none".
+std::optional<quint64> DiskFreeSpace(const QString &path);
 
 // The wanted name when no such file exists; otherwise the first free "<base> (<n>)<ext>", counting on
 // from a number the name already ends with.
@@ -39,3 +48,5 @@ QString MakeValidFileName(const QString &text);
 // When the file was made, in local time and on the two-second grain of a DOS time; day 0
 // (1899-12-30 00:00) when the file is not found, which makes it older than anything.
 QDateTime GetFileCreationTime(const QString &path);
+// The same time, but invalid when the file is not found (it vanished, so it is older than nothing).
+QDateTime FileCreationTime(const QString &path);

@@ -20,6 +20,18 @@ QString ReplaceAll(const QString &text, const QString &from, const QString &to)
     return result;
 }
 
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
 QString HexXorEncode(const QString &key, const QString &text)
 {
     const QByteArray k = toCp1251(key);

@@ -6,6 +6,9 @@
 // inserted text is not searched again. An empty `from` leaves the text as it is.
 QString ReplaceAll(const QString &text, const QString &from, const QString &to);
 
+// Value of one hexadecimal digit, "0".."9" and "A".."F" in either case; -1 for any other character.
+int HexDigitValue(QChar c);
+
 // The stored form of camera and proxy passwords: each Windows-1251 byte of the text XORed with the key's
 // character at the same position (modulo the key length) and written as two lower-case hexadecimal
 // digits. An obfuscation of the stored text, not a cipher.

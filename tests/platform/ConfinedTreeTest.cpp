@@ -91,17 +91,24 @@ TEST_F(ConfinedTreeTest, AnOpenSharedFileIsInUse)
 {
     const QString path = m_root + QStringLiteral("/sub/x.dat");
     {
+        EXPECT_FALSE(ConfinedTree::FileInUse(m_root, QStringLiteral("sub/x.dat")));
         SharedFile file;
         ASSERT_TRUE(file.Open(path));
+        EXPECT_TRUE(ConfinedTree::FileInUse(m_root, QStringLiteral("sub/x.dat")));
         EXPECT_FALSE(ConfinedTree::RemoveUnusedFile(m_root, QStringLiteral("sub/x.dat")));
         EXPECT_TRUE(QFileInfo::exists(path));
+        // Asking takes nothing from the writer.
+        EXPECT_TRUE(file.WriteAt(0, "ab", 2));
+        EXPECT_TRUE(ConfinedTree::FileInUse(m_root, QStringLiteral("sub/x.dat")));
         // Other writers share it.
         SharedFile second;
         EXPECT_TRUE(second.Open(path));
     }
+    EXPECT_FALSE(ConfinedTree::FileInUse(m_root, QStringLiteral("sub/x.dat")));
     EXPECT_TRUE(ConfinedTree::RemoveUnusedFile(m_root, QStringLiteral("sub/x.dat")));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(ConfinedTree::RemoveUnusedFile(m_root, QStringLiteral("sub/x.dat")));
+    EXPECT_FALSE(ConfinedTree::FileInUse(m_root, QStringLiteral("sub/x.dat")));
 }
 
 TEST_F(ConfinedTreeTest, OnlyEmptyFoldersAndTheRootGo)

@@ -186,6 +186,18 @@ bool FakeVktpServer::sendMessage(const QList<QPair<QString, QString>> &pairs)
     return sendRaw(encode(pairs));
 }
 
+bool FakeVktpServer::sendMessageTo(int connection, const QList<QPair<QString, QString>> &pairs)
+{
+    for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it) {
+        if (it->connection == connection) {
+            it.key()->write(encode(pairs));
+            it.key()->flush();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool FakeVktpServer::sendEvent(const QString &name, const QList<QPair<QString, QString>> &pairs)
 {
     QList<QPair<QString, QString>> all{{QStringLiteral("Event"), name}};

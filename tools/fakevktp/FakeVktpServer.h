@@ -61,6 +61,8 @@ public:
     bool sendRaw(const QByteArray &bytes);
     bool sendMessage(const QList<QPair<QString, QString>> &pairs);
     bool sendEvent(const QString &name, const QList<QPair<QString, QString>> &pairs = {});
+    // Sending to one connection (as numbered in FakeVktpRequest); false when it is not open.
+    bool sendMessageTo(int connection, const QList<QPair<QString, QString>> &pairs);
     bool sendTitles(int channel, const QString &text);
     bool sendTitlesClear(int channel);
     // Closes every open connection from the server's side.

@@ -1,18 +1,26 @@
-// fake_vktp_server: a VKTP server for trying the titles client (or any VKTP client) by hand.
+// fake_vktp_server: a VKTP server for trying the titles client, the guard post (or any VKTP client) by
+// hand.
 //
 //   fake_vktp_server [--port N] [--user NAME] [--password TEXT] [--challenge TEXT | --no-challenge]
-//                    [--no-hello] [--accept | --deny | --silent-login] [--no-pong]
+//                    [--no-hello] [--accept | --deny | --silent-login] [--no-pong] [--access-control]
+//
+// --access-control plays an access-control server (default port 4000 instead of 4005): GetCardInfo is
+// answered from a table of three cards (1001, 1002, 1003) with generated photos, any other card with
+// "card not found"; OpenDoor with "door opened".
 //
 // Commands on standard input, one per line:
 //   titles CHANNEL TEXT      a titles line for a channel
 //   clear CHANNEL            clear a channel
 //   event NAME [KEY=VALUE]…  any event
+//   card NUMBER READER [ACCESS]  a card read at a reader (access: Allowed, Denied, Confirm…; default
+//                            Allowed), with --access-control
 //   raw TEXT                 raw text; \r and \n stand for CR and LF
 //   close                    close every connection from the server's side
 //   reset                    reset every connection (the client sees a reset, not a close)
 //   quit
 // Every request the server receives is printed.
 
+#include "FakeDorvant.h"
 #include "FakeVktpServer.h"
 
 #include <QCommandLineParser>
@@ -21,6 +29,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -31,7 +40,7 @@ QTextStream &out()
     return stream;
 }
 
-void runCommand(FakeVktpServer &server, const QString &line)
+void runCommand(FakeVktpServer &server, FakeDorvantScript *access, const QString &line)
 {
     const QString command = line.section(QLatin1Char(' '), 0, 0).toLower();
     const QString rest = line.section(QLatin1Char(' '), 1);
@@ -46,6 +55,13 @@ void runCommand(FakeVktpServer &server, const QString &line)
         for (qsizetype i = 1; i < words.size(); ++i)
             pairs.append({words[i].section(QLatin1Char('='), 0, 0), words[i].section(QLatin1Char('='), 1)});
         sent = !words.isEmpty() && server.sendEvent(words.first(), pairs);
+    } else if (command == u"card" && access) {
+        const QStringList words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() < 2) {
+            out() << "usage: card NUMBER READER [ACCESS]" << Qt::endl;
+            return;
+        }
+        sent = access->sendCard(words[0], words[1], words.value(2, QStringLiteral("Allowed")));
     } else if (command == u"raw") {
         QString text = rest;
         text.replace(QStringLiteral("\\r"), QStringLiteral("\r")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
@@ -85,8 +101,13 @@ int main(int argc, char **argv)
     const QCommandLineOption deny(QStringLiteral("deny"), QStringLiteral("Deny every login."));
     const QCommandLineOption silentLogin(QStringLiteral("silent-login"), QStringLiteral("Never answer a login."));
     const QCommandLineOption noPong(QStringLiteral("no-pong"), QStringLiteral("Never answer a ping."));
-    parser.addOptions({port, user, password, challenge, noChallenge, noHello, accept, deny, silentLogin, noPong});
+    const QCommandLineOption accessControl(QStringLiteral("access-control"),
+                                           QStringLiteral("Play an access-control server (port 4000)."));
+    parser.addOptions({port, user, password, challenge, noChallenge, noHello, accept, deny, silentLogin, noPong,
+                       accessControl});
     parser.process(app);
+    const QString portText = parser.isSet(port) || !parser.isSet(accessControl) ? parser.value(port)
+                                                                                : QStringLiteral("4000");
 
     FakeVktpServer server;
     server.setCredentials(parser.value(user), parser.value(password));
@@ -99,8 +120,14 @@ int main(int argc, char **argv)
         server.setLoginReply(FakeVktpServer::LoginReply::Deny);
     else if (parser.isSet(silentLogin))
         server.setLoginReply(FakeVktpServer::LoginReply::Silent);
-    if (!server.listen(quint16(parser.value(port).toUInt()))) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(port)));
+    std::unique_ptr<FakeDorvantScript> access;
+    if (parser.isSet(accessControl)) {
+        access = std::make_unique<FakeDorvantScript>(server);
+        for (const FakeCardHolder &holder : FakeDorvantScript::sampleCards())
+            access->addCard(holder);
+    }
+    if (!server.listen(quint16(portText.toUInt()))) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%s\n", qPrintable(portText));
         return 1;
     }
     out() << "listening on 127.0.0.1:" << server.port() << Qt::endl;
@@ -123,7 +150,7 @@ int main(int argc, char **argv)
             return;
         }
         for (const QString &command : QString::fromLocal8Bit(line, size).split(QLatin1Char('\n')))
-            runCommand(server, command.trimmed());
+            runCommand(server, access.get(), command.trimmed());
     });
     return app.exec();
 }

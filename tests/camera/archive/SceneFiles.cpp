@@ -6,6 +6,7 @@
 #include <turbojpeg.h>
 
 #include <bit>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +83,21 @@ QByteArray WithoutComment(const QByteArray &stored)
     if (text.isEmpty())
         return {};
     return stored.left(2) + stored.mid(6 + text.size());
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limited = m_old;
+    limited.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &limited);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
 }
 
 } // namespace scenetest

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <sys/resource.h>
+
 #include <vector>
 
 // Small helpers for tests that write and read scenes: generated camera JPEGs and the two scene files
@@ -29,5 +31,20 @@ std::vector<IndexRecord> ReadIndex(const QString &path);
 QByteArray CommentText(const QByteArray &storedFrame);
 // The stored frame with its comment segment taken out again.
 QByteArray WithoutComment(const QByteArray &storedFrame);
+
+// Files of this process may grow to the given size only while the object lives: a write beyond it is
+// cut there and then refused, as on a full disk (the signal it would raise is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 } // namespace scenetest

@@ -4,17 +4,20 @@
 #include "archive/SceneRecorder.h"
 #include "FakeClock.h"
 #include "Printers.h"
+#include "TempExeDir.h"
 
 #include "DelphiFormat.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 using namespace scenetest;
@@ -24,6 +27,8 @@ namespace {
 const QDateTime kStart(QDate(2024, 3, 11), QTime(10, 0));
 constexpr qint64 kNever = std::numeric_limits<qint64>::min();
 constexpr qint64 kPlenty = 10LL * 1024 * 1024 * 1024;
+// The free space cannot be read.
+constexpr qint64 kUnknown = -1;
 constexpr qint64 kMin = 100LL * 1024 * 1024;
 constexpr int kFrameSize = 1000;
 constexpr qint64 kNeed = kFrameSize + 16;
@@ -148,9 +153,21 @@ std::vector<Case> cases()
          rules([](RecordingRules &r) { r.useMaxCameraUsedDiskSpace = true; r.maxCameraUsedDiskSpace = 2000000; }),
          {{0, false, kNever, kPlenty, 2000000 - kNeed}, {100, false, kNever, kPlenty, 2000000 - kNeed + 1, "-", 0}},
          {{"2024-03-11/10-00-00 (000)", {0}}}},
-        {"free space that cannot be read: the scene closes and nothing is written",
+        {"no free space: the scene closes and nothing is written",
          RecordingRules{},
          {{0}, {100, false, kNever, 0, 0, "-", 0}, {200, false, kNever, 0, 0, "-", 0}},
+         {{"2024-03-11/10-00-00 (000)", {0}}}},
+        {"free space that cannot be read: neither the reserve nor a limit refuses or closes",
+         RecordingRules{},
+         {{0, false, kNever, kUnknown}, {100, false, kNever, kUnknown}},
+         {{"2024-03-11/10-00-00 (000)", {0, 100}}}},
+        {"free space that cannot be read with an own minimum: frames still written",
+         rules([](RecordingRules &r) { r.useMinDiskFreeSpace = true; r.minDiskFreeSpace = kMin; }),
+         {{0, false, kNever, kUnknown}, {100, false, kNever, kUnknown}, {200, false, kNever, kMin + kNeed - 1, 0, "-", 0}},
+         {{"2024-03-11/10-00-00 (000)", {0, 100}}}},
+        {"free space that cannot be read leaves the camera's used-space limit in force",
+         rules([](RecordingRules &r) { r.useMaxCameraUsedDiskSpace = true; r.maxCameraUsedDiskSpace = 2000000; }),
+         {{0, false, kNever, kUnknown, 0}, {100, false, kNever, kUnknown, 2000000, "-", 0}},
          {{"2024-03-11/10-00-00 (000)", {0}}}},
         {"motion after 3 s of buffered frames: the scene begins with the oldest buffered frame",
          rules([](RecordingRules &r) { r.motionDetection = true; }),
@@ -220,11 +237,16 @@ TEST_P(SceneRecorderTable, WritesBuffersAndClosesAsTheRulesSay)
     FakeClock clock(kStart);
     TPreRecordingBuffer buffer(clock);
     qint64 freeBytes = kPlenty;
-    SceneRecorder recorder(buffer, clock, [&](const QString &) { return quint64(freeBytes); }, {});
+    SceneRecorder recorder(buffer, clock, [&](const QString &) -> std::optional<quint64> {
+        if (freeBytes == kUnknown)
+            return std::nullopt;
+        return quint64(freeBytes);
+    }, {});
     const SceneSetup setup{dir.path(), QStringLiteral("Camera"), QStringLiteral("yyyy-mm-dd"), {}, false, 0};
 
     qint64 framesCount = 0;
     qint64 totalWritten = 0;
+    SceneRecorder::Fault expectedFault = SceneRecorder::Fault::None;
     for (const Step &step : c.steps) {
         SCOPED_TRACE(testing::Message() << "frame at " << step.atMs << " ms");
         clock.setNow(kStart.addMSecs(step.atMs));
@@ -238,7 +260,14 @@ TEST_P(SceneRecorderTable, WritesBuffersAndClosesAsTheRulesSay)
         EXPECT_EQ(written, step.written);
         const QString flags = recorder.Recording() ? QStringLiteral("R") : recorder.PreRecording() ? QStringLiteral("P") : QStringLiteral("-");
         EXPECT_EQ(flags, QString::fromLatin1(step.flags));
-        EXPECT_FALSE(recorder.WriteFailed());
+        // A frame refused for want of space is the only fault these cases can meet; it lasts until a
+        // frame is written.
+        const qint64 keep = c.rules.useMinDiskFreeSpace ? c.rules.minDiskFreeSpace : SceneRecorder::kReserveBytes;
+        if (step.freeBytes != kUnknown && step.freeBytes - kNeed < keep)
+            expectedFault = SceneRecorder::Fault::NoRoom;
+        else if (written > 0)
+            expectedFault = SceneRecorder::Fault::None;
+        EXPECT_EQ(recorder.CurrentFault(), expectedFault);
     }
     recorder.CloseScene();
 
@@ -259,11 +288,12 @@ struct Notes
     std::vector<bool> preRecording;
     QStringList log;
     int opened = 0;
+    int faultChanges = 0;
 
     SceneRecorder::Notify notify()
     {
         return {[this](bool s) { recording.push_back(s); }, [this](bool s) { preRecording.push_back(s); },
-                [this](const QString &line) { log << line; }, [this] { ++opened; }};
+                [this](const QString &line) { log << line; }, [this] { ++opened; }, [this] { ++faultChanges; }};
     }
 };
 
@@ -325,38 +355,137 @@ TEST_F(SceneRecorderTest, NotificationsFollowTheDecision)
     EXPECT_EQ(buffer.Count(), 0);
 }
 
-TEST_F(SceneRecorderTest, FailedWriteIsNeitherCountedNorShownAsRecorded)
+TEST_F(SceneRecorderTest, AFolderThatCannotBeMadeIsReportedOnceAndRecordingResumesByItself)
 {
-    // A record folder below a plain file can never be made.
+    // A record folder below a plain file can never be made, until the file goes.
     QFile blocker(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     setup.recordDir = blocker.fileName();
 
-    EXPECT_EQ(record(0, false), 0);
-    EXPECT_FALSE(recorder.Recording());
-    EXPECT_TRUE(recorder.WriteFailed());
-    EXPECT_EQ(record(100, false), 0);
-    EXPECT_EQ(notes.recording, std::vector<bool>({false, false}));
-    // The failure is logged once per run of failures, after the scene's own line.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(record(100 * i, false), 0);
+        EXPECT_FALSE(recorder.Recording());
+        EXPECT_EQ(recorder.Scene(), nullptr);
+        EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::FolderUnusable);
+    }
+    EXPECT_EQ(recorder.FaultText(), QStringLiteral("Папка для записи недоступна"));
+    EXPECT_EQ(notes.recording, std::vector<bool>({false, false, false}));
+    // One line for the run, and no scene announced that never existed.
+    EXPECT_EQ(notes.log, QStringList({QStringLiteral("Папка для записи недоступна: ") + blocker.fileName()
+                                      + QStringLiteral("/Camera/2024-03-11/")}));
+    EXPECT_EQ(notes.opened, 0);
+    EXPECT_EQ(notes.faultChanges, 1);
+
+    ASSERT_TRUE(blocker.remove());
+    EXPECT_EQ(record(300, false), 1);
+    EXPECT_TRUE(recorder.Recording());
+    EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::None);
+    EXPECT_EQ(recorder.FaultText(), QString());
     ASSERT_EQ(notes.log.size(), 2);
-    EXPECT_TRUE(notes.log[0].startsWith(QStringLiteral("Создана новая сцена ")));
-    EXPECT_EQ(notes.log[1], QStringLiteral("Ошибка записи в сцену ") + recorder.Scene()->DataFileName());
+    EXPECT_TRUE(notes.log[1].startsWith(QStringLiteral("Создана новая сцена ") + blocker.fileName()));
+    recorder.CloseScene();
+    EXPECT_EQ(scenesOnDisk(blocker.fileName() + QStringLiteral("/Camera")),
+              (Scenes{{QStringLiteral("2024-03-11/10-00-00 (300)"), {300}}}));
 }
 
-TEST_F(SceneRecorderTest, FailedFlushCountsOnlyWhatReachedTheScene)
+TEST_F(SceneRecorderTest, ARecordFolderOnAWindowsDriveIsNowhereHere)
+{
+    TempExeDir exeDir;
+    for (const char *windows : {"D:\\Video", "\\\\server\\share\\video"}) {
+        setup.recordDir = QString::fromLatin1(windows);
+        notes.log.clear();
+        EXPECT_EQ(record(0, false), 0);
+        EXPECT_EQ(record(100, false), 0);
+        EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::FolderUnusable);
+        EXPECT_EQ(notes.log, QStringList({QStringLiteral("Папка для записи недоступна: ") + setup.recordDir}));
+        recorder.ClearFault();
+    }
+    // Nothing was made for it, neither below <exe dir> nor in the working folder.
+    EXPECT_TRUE(QDir(exeDir.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("D:\\Video")));
+}
+
+TEST_F(SceneRecorderTest, ARelativeRecordFolderLiesBelowTheProgramFolder)
+{
+    TempExeDir exeDir;
+    setup.recordDir = QStringLiteral("video/archive");
+    EXPECT_EQ(record(0, false), 1);
+    ASSERT_NE(recorder.Scene(), nullptr);
+    EXPECT_EQ(recorder.Scene()->DataFileName(), exeDir.filePath(QStringLiteral("video/archive/Camera/2024-03-11/10-00-00 (000).dat")));
+    recorder.CloseScene();
+}
+
+TEST_F(SceneRecorderTest, AFullDiskIsReportedOncePerRunAndRecordingResumes)
+{
+    std::optional<quint64> free = 0;
+    recorder.SetFreeSpaceProbe([&](const QString &recordDir) {
+        EXPECT_EQ(recordDir, dir.path());
+        return free;
+    });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(record(100 * i, false), 0);
+    EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::NoRoom);
+    EXPECT_EQ(recorder.FaultText(), QStringLiteral("Недостаточно места на диске для записи"));
+    EXPECT_EQ(notes.log, QStringList({QStringLiteral("Недостаточно места на диске для записи: ") + dir.path()}));
+
+    // Room again: the next frame is written and the run is over; a new shortage is a new run.
+    free = quint64(kPlenty);
+    EXPECT_EQ(record(300, false), 1);
+    EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::None);
+    free = 0;
+    EXPECT_EQ(record(400, false), 0);
+    EXPECT_EQ(record(500, false), 0);
+    EXPECT_EQ(notes.log.filter(QStringLiteral("Недостаточно места на диске для записи: ")).size(), 2);
+
+    // A reading that fails is no shortage: the frame goes, and nothing is said about space.
+    free = std::nullopt;
+    const qsizetype lines = notes.log.size();
+    EXPECT_EQ(record(600, false), 1);
+    EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::None);
+    EXPECT_EQ(notes.log.size(), lines + 1) << "only the new scene's line";
+}
+
+TEST_F(SceneRecorderTest, AWriteThatFailsIsReportedOnceAndLeavesNoPartOfTheFrame)
+{
+    EXPECT_EQ(record(0, false), 1);
+    const QString data = recorder.Scene()->DataFileName();
+    const quint64 whole = recorder.Scene()->DataSize();
+    {
+        FileSizeLimit limit(qint64(whole) + kFrameSize / 2);
+        EXPECT_EQ(record(100, false), 0);
+        EXPECT_EQ(record(200, false), 0);
+        EXPECT_FALSE(recorder.Recording());
+        EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::WriteError);
+        EXPECT_EQ(QFileInfo(data).size(), qint64(whole));
+    }
+    EXPECT_EQ(notes.log.filter(QStringLiteral("Ошибка записи в сцену ") + data).size(), 1);
+    EXPECT_EQ(record(300, false), 1);
+    EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::None);
+    recorder.CloseScene();
+    EXPECT_EQ(scenesOnDisk(dir.filePath(QStringLiteral("Camera"))), (Scenes{{QStringLiteral("2024-03-11/10-00-00 (000)"), {0, 300}}}));
+}
+
+TEST_F(SceneRecorderTest, BufferedFramesWaitForAFolderThatCanBeMade)
 {
     rules.motionDetection = true;
-    record(0, false);
-    record(100, false);
     QFile blocker(dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     setup.recordDir = blocker.fileName();
+    record(0, false);
+    record(100, false);
     EXPECT_EQ(record(200, true, 200), 0);
     EXPECT_FALSE(recorder.Recording());
-    EXPECT_TRUE(recorder.WriteFailed());
+    EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::FolderUnusable);
     EXPECT_EQ(notes.recording, std::vector<bool>({false}));
+    EXPECT_EQ(buffer.Count(), 2) << "kept for the next try";
+
+    ASSERT_TRUE(blocker.remove());
+    EXPECT_EQ(record(300, true, 300), 3);
+    recorder.CloseScene();
+    EXPECT_EQ(scenesOnDisk(blocker.fileName() + QStringLiteral("/Camera")),
+              (Scenes{{QStringLiteral("2024-03-11/10-00-00 (000)"), {0, 100, 300}}}));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "archive/Scene.h"
+#include "archive/ScenePath.h"
 #include "archive/SceneRemover.h"
 #include "FakeClock.h"
 #include "Printers.h"
+#include "TempExeDir.h"
 
 #include "DelphiFormat.h"
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -88,7 +91,7 @@ protected:
         m_remover.SetProbes({
             [](const QString &path) {
                 const QFileInfo info(path);
-                return info.exists() ? info.lastModified() : DayNumberToDateTime(0);
+                return info.exists() ? info.lastModified() : QDateTime();
             },
             [this](const QString &) { return m_freeBytes; },
         });
@@ -98,6 +101,8 @@ protected:
                          [this](const QString &file, TSceneRemover::DeletionReason reason, bool success) {
                              m_reports.deleted(file, reason, success);
                          }, Qt::DirectConnection);
+        QObject::connect(&m_remover, &TSceneRemover::FreeSpaceUnknown, &m_remover,
+                         [this](const QString &folder) { m_unknownReports << folder; }, Qt::DirectConnection);
     }
 
     QString path(const QString &relative) const { return m_folder + relative; }
@@ -125,7 +130,8 @@ protected:
     FakeClock m_clock;
     TSceneRemover m_remover{m_clock};
     Reports m_reports;
-    quint64 m_freeBytes = quint64(1) << 40;
+    QStringList m_unknownReports;
+    std::optional<quint64> m_freeBytes = quint64(1) << 40;
 };
 
 using R = TSceneRemover;
@@ -292,9 +298,9 @@ TEST_F(SceneRemoverTest, SpaceRulesWorkOnTheFirstPathEvenWhenTheAgeRuleTookIt)
     makeScene(QStringLiteral("a"), 6 * kDayMs);
     makeScene(QStringLiteral("b"), kDayMs);
     EXPECT_TRUE(m_remover.RunCycle());
+    // The space rule finds nothing left of that scene and says nothing: only what was done is reported.
     EXPECT_EQ(deletions(), (std::vector<Deletion>{{QStringLiteral("a.dat"), R::SceneAge, true},
-                                                   {QStringLiteral("a.idx"), R::SceneAge, true},
-                                                   {QStringLiteral("a.dat"), R::LowFreeSpace, false}}));
+                                                   {QStringLiteral("a.idx"), R::SceneAge, true}}));
     EXPECT_TRUE(exists(QStringLiteral("b.dat")));
 }
 
@@ -336,14 +342,12 @@ TEST_F(SceneRemoverTest, TheSceneBeingRecordedIsLeftAlone)
         FakeClock openedLongAgo(m_clock.now().addMSecs(-3 * kDayMs));
         TScene scene(path(QStringLiteral("d/open.dat")), path(QStringLiteral("d/open.idx")), openedLongAgo);
         ASSERT_TRUE(scene.IsDataOpen());
-        for (int cycle = 0; cycle < 2; ++cycle)
+        for (int cycle = 0; cycle < 3; ++cycle)
             EXPECT_TRUE(m_remover.RunCycle());
         EXPECT_TRUE(exists(QStringLiteral("d/open.dat")));
         EXPECT_TRUE(exists(QStringLiteral("d/open.idx")));
-        const Deletion datFailure{QStringLiteral("d/open.dat"), R::SceneAge, false};
-        const Deletion idxFailure{QStringLiteral("d/open.idx"), R::SceneAge, false};
-        const Deletion spaceFailure{QStringLiteral("d/open.dat"), R::UsedSpaceLimit, false};
-        EXPECT_EQ(deletions(), (std::vector<Deletion>{datFailure, idxFailure, spaceFailure, datFailure, idxFailure, spaceFailure}));
+        // Skipped without a "not deleted" line at every pass.
+        EXPECT_TRUE(deletions().empty());
         // The writer still writes into the file the folder shows.
         EXPECT_TRUE(scene.WriteFrame(QByteArray("\xFF\xD8\xFF\xD9", 4), m_clock.now()));
     }
@@ -351,6 +355,99 @@ TEST_F(SceneRemoverTest, TheSceneBeingRecordedIsLeftAlone)
     EXPECT_TRUE(m_remover.RunCycle());
     EXPECT_FALSE(exists(QStringLiteral("d/open.dat")));
     EXPECT_FALSE(exists(QStringLiteral("d/open.idx")));
+}
+
+TEST_F(SceneRemoverTest, TheOpenSceneIsNotTheOldestForTheSpaceRules)
+{
+    m_remover.SetUseMinDiskFreeSpace(true);
+    m_freeBytes = 0;
+    // A pair continued by the camera keeps the time it was first made: the oldest file, but in use.
+    makeScene(QStringLiteral("d/open"), 3 * kDayMs);
+    makeScene(QStringLiteral("d/closed"), 2 * kDayMs);
+    makeScene(QStringLiteral("d/newer"), kDayMs);
+    TScene scene(path(QStringLiteral("d/open.dat")), path(QStringLiteral("d/open.idx")), m_clock);
+    ASSERT_TRUE(scene.IsDataOpen());
+    EXPECT_TRUE(m_remover.RunCycle());
+    EXPECT_EQ(deletions(), (std::vector<Deletion>{{QStringLiteral("d/closed.dat"), R::LowFreeSpace, true}}));
+    EXPECT_TRUE(exists(QStringLiteral("d/open.dat")));
+}
+
+TEST_F(SceneRemoverTest, AFileGoneSinceTheScanIsNeitherDeletedNorReported)
+{
+    m_remover.SetUseMaxSceneAge(true);
+    m_remover.SetMaxSceneAge(1);
+    makeScene(QStringLiteral("a"), 0);
+    makeScene(QStringLiteral("b"), 0);
+    // Another hand removes a file after the scan listed it.
+    m_remover.SetPauseObserver([this] { QFile::remove(path(QStringLiteral("b.dat"))); });
+    EXPECT_TRUE(m_remover.RunCycle());
+    EXPECT_EQ(m_reports.totals(), std::vector<qint64>{232});
+    EXPECT_TRUE(deletions().empty()) << "a vanished file's time is no age";
+    EXPECT_TRUE(exists(QStringLiteral("a.dat")));
+}
+
+TEST_F(SceneRemoverTest, FreeSpaceReadings)
+{
+    // What the free-space rule does with a reading: nothing for ample or unknown space, the oldest
+    // closed scene for a real shortage; an unknown reading is reported once per run.
+    const std::optional<quint64> ample = quint64(1) << 40, unknown, shortage = 1048576 + 10485760;
+    const struct {
+        std::vector<std::optional<quint64>> readings;  // one per pass
+        std::vector<Deletion> deleted;
+        int unknownReports;
+    } cases[] = {
+        {{ample, ample}, {}, 0},
+        {{unknown, unknown, unknown}, {}, 1},
+        {{unknown, ample, unknown}, {}, 2},
+        {{shortage}, {{QStringLiteral("a.dat"), R::LowFreeSpace, true}}, 0},
+        {{unknown, shortage}, {{QStringLiteral("a.dat"), R::LowFreeSpace, true}}, 1},
+    };
+    m_remover.SetUseMinDiskFreeSpace(true);
+    m_remover.SetMinDiskFreeSpace(1048576);
+    for (const auto &c : cases) {
+        m_reports.clear();
+        m_unknownReports.clear();
+        QDir(m_folder).removeRecursively();
+        makeScene(QStringLiteral("a"), 2000);
+        makeScene(QStringLiteral("b"), 1000);
+        for (const std::optional<quint64> &reading : c.readings) {
+            m_freeBytes = reading;
+            EXPECT_TRUE(m_remover.RunCycle());
+        }
+        EXPECT_EQ(deletions(), c.deleted) << c.readings.size();
+        EXPECT_EQ(m_unknownReports.size(), c.unknownReports) << c.readings.size();
+        for (const QString &folder : std::as_const(m_unknownReports))
+            EXPECT_EQ(folder, m_folder);
+        EXPECT_TRUE(exists(QStringLiteral("b.dat")));
+        // The run state outlives a case; a known reading ends it for the next one.
+        m_freeBytes = ample;
+        EXPECT_TRUE(m_remover.RunCycle());
+    }
+}
+
+TEST(SceneRemoverSystem, ARelativeRecordFolderWithAmpleSpaceDeletesNothing)
+{
+    TempExeDir exeDir;
+    exeDir.write(QStringLiteral("rec/Cam/2024-03-11/10-00-00 (000).dat"), QByteArray(100, 'x'));
+    exeDir.write(QStringLiteral("rec/Cam/2024-03-11/10-00-00 (000).idx"), QByteArray(16, 'x'));
+    TSceneRemover remover;
+    remover.SetPauseMs(0);
+    remover.SetFolder(CameraRecordFolder(QStringLiteral("rec"), QStringLiteral("Cam")));
+    EXPECT_EQ(remover.Folder(), exeDir.filePath(QStringLiteral("rec/Cam/")));
+    remover.SetActive(true);
+    remover.SetUseMinDiskFreeSpace(true);
+    remover.SetMinDiskFreeSpace(1048576);
+    int deleted = 0, unknown = 0;
+    qint64 total = -1;
+    QObject::connect(&remover, &TSceneRemover::SceneDeleted, &remover, [&] { ++deleted; }, Qt::DirectConnection);
+    QObject::connect(&remover, &TSceneRemover::FreeSpaceUnknown, &remover, [&] { ++unknown; }, Qt::DirectConnection);
+    QObject::connect(&remover, &TSceneRemover::SceneUsedSpace, &remover, [&](qint64 bytes) { total = bytes; }, Qt::DirectConnection);
+    for (int cycle = 0; cycle < 3; ++cycle)
+        EXPECT_TRUE(remover.RunCycle());
+    EXPECT_EQ(total, 116);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(unknown, 0);
+    EXPECT_TRUE(QFileInfo::exists(exeDir.filePath(QStringLiteral("rec/Cam/2024-03-11/10-00-00 (000).dat"))));
 }
 
 TEST_F(SceneRemoverTest, SymbolicLinksAreNeverFollowed)

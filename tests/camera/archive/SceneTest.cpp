@@ -306,12 +306,41 @@ TEST_F(SceneTest, WriteFrameReportsFailures)
     ASSERT_TRUE(QDir().mkpath(other + QStringLiteral(".idx")));
     TScene noIndex(other + QStringLiteral(".dat"), other + QStringLiteral(".idx"), m_clock);
     EXPECT_FALSE(noIndex.WriteFrame(kTinyJpeg, kFrameTime));
-    // The frame stays in the data file without a record, and the next one follows it.
-    const quint64 first = noIndex.DataSize();
-    EXPECT_GT(first, 0u);
     EXPECT_FALSE(noIndex.WriteFrame(kTinyJpeg, kFrameTime));
-    EXPECT_EQ(noIndex.DataSize(), 2 * first);
-    EXPECT_EQ(QFileInfo(other + QStringLiteral(".dat")).size(), qint64(2 * first));
+    // A frame without its record is not kept: the data file holds indexed frames only.
+    EXPECT_EQ(noIndex.DataSize(), 0u);
+    EXPECT_EQ(QFileInfo(other + QStringLiteral(".dat")).size(), 0);
+}
+
+TEST_F(SceneTest, AWriteCutPartWayLeavesNothingOfItsFrame)
+{
+    const QByteArray first = MakeJpeg(64, 48, 1);
+    const QByteArray large = MakeJpeg(320, 240, 2);
+    const QByteArray small = MakeJpeg(16, 16, 3);
+    ASSERT_GT(large.size(), 4 * small.size());
+    TScene scene(dat(), idx(), m_clock);
+    scene.SetOrientation(1);
+    ASSERT_TRUE(scene.WriteFrame(first, kFrameTime));
+    const quint64 whole = scene.DataSize();
+    {
+        // The file system takes part of the next frame and then refuses the rest, as a full disk does.
+        FileSizeLimit limit(qint64(whole) + large.size() / 2);
+        EXPECT_FALSE(scene.WriteFrame(large, kFrameTime.addMSecs(40)));
+        EXPECT_EQ(scene.DataSize(), whole);
+        EXPECT_EQ(QFileInfo(dat()).size(), qint64(whole)) << "the cut frame's bytes are gone at once";
+        EXPECT_EQ(scene.IndexSize(), 16);
+    }
+    // Room again: a frame shorter than the remains of the cut one follows the first frame directly.
+    ASSERT_TRUE(scene.WriteFrame(small, kFrameTime.addMSecs(80)));
+    const QByteArray data = ReadFile(dat());
+    const auto records = ReadIndex(idx());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].offset, 0);
+    EXPECT_EQ(quint64(records[1].offset), whole);
+    EXPECT_EQ(quint64(data.size()), scene.DataSize());
+    EXPECT_EQ(WithoutComment(data.left(qint64(whole))), first);
+    EXPECT_EQ(WithoutComment(data.mid(qint64(whole))), small);
+    EXPECT_TRUE(DecodesAsJpeg(data.mid(qint64(whole))));
 }
 
 TEST_F(SceneTest, RecreatesAFolderRemovedBeforeTheFilesWereMade)

@@ -162,7 +162,8 @@ TEST_F(CamFileTest, MissingSectionsGiveTheReaderDefaults)
 TEST_F(CamFileTest, CamNameComesFromTheFileName)
 {
     const struct { const char *file; const char *name; } cases[] = {
-        {"yard.gate.1.cam", "yard_gate_1"},
+        {"yard.gate.1.cam", "yard_gate.1"},
+        {"192.168.0.20.cam", "192_168.0.20"},
         {"  .cam", "Camera"},
         {"Въезд.cam", "Въезд"},
         {"noext", "noext"},

@@ -28,7 +28,8 @@ TEST(CamLog, FileBelowTheLogRootByDay)
     TempExeDir exeDir;
     const struct { const char *name; const char *relative; } cases[] = {
         {"Door", "Log/Door/2024-03-11.log"},
-        {"../../etc", "Log/______etc/2024-03-11.log"},
+        {"../../etc", "Log/_._.._etc/2024-03-11.log"},
+        {"yard.gate.1", "Log/yard_gate.1/2024-03-11.log"},
         {"", "Log/Camera/2024-03-11.log"},
         {"a/b", "Log/a_b/2024-03-11.log"},
     };

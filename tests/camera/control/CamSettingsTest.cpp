@@ -4,6 +4,7 @@
 #include "Printers.h"
 #include "TempExeDir.h"
 
+#include <QDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -267,21 +268,37 @@ TEST(CamSettings, SetterRules)
 
 TEST(CamSettings, CamNameNeverLeavesItsFolder)
 {
+    // Each forbidden character loses its first occurrence only, as stored archives and logs name their
+    // folders; a separator or control character is replaced wherever it stands.
     const struct { const char *given; const char *name; } cases[] = {
-        {"yard.gate.1", "yard_gate_1"},
-        {"a.b.c", "a_b_c"},
-        {"..", "__"},
+        {"yard.gate.1", "yard_gate.1"},
+        {"192.168.0.20", "192_168.0.20"},
+        {"a.b.c", "a_b.c"},
+        {"..", "_."},
         {".", "_"},
-        {"../../etc", "______etc"},
-        {"a/b\\c", "a_b_c"},
+        {"...", "_.."},
+        {"../../etc", "_._.._etc"},
+        {"a/b/c", "a_b_c"},
+        {"a\\b", "a_b"},
+        {"a\\b\\c/d/e", "a_b_c_d_e"},
         {"x:*?\"<>|y", "x_______y"},
+        {"x::**y", "x_:_*y"},
         {"", "Camera"},
         {"  \t ", "Camera"},
         {" Въезд ", "Въезд"},
         {"tab\tin", "tab_in"},
+        {"nl\nin\x7f\x01", "nl_in__"},
+        {"c1\u0085x", "c1_x"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(CamRules::CamName(QString::fromUtf8(c.given)), QString::fromUtf8(c.name)) << c.given;
+    const QString root = QStringLiteral("/rec");
+    for (const auto &c : cases) {
+        const QString name = CamRules::CamName(QString::fromUtf8(c.given));
+        EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.given;
+        EXPECT_NE(name, QStringLiteral(".")) << c.given;
+        EXPECT_NE(name, QStringLiteral("..")) << c.given;
+        // The name is one folder level directly below the root, whatever it held.
+        EXPECT_EQ(QDir::cleanPath(root + QLatin1Char('/') + name + QStringLiteral("/..")), root) << c.given;
+    }
 }
 
 TEST(CamSettings, TitlesLinesAndText)

@@ -207,6 +207,29 @@ TEST_F(IPCam2PictureTest, ErrorLineForAWrongPassword)
     EXPECT_TRUE(contains(painted(), kBlack, below));
 }
 
+TEST_F(IPCam2PictureTest, ErrorLineWhileTheRecordFolderCannotBeUsed)
+{
+    cam->SetLiveVideo(false);
+    connectWithFrame();
+    const QRect below(20, kH / 2 + 30, kW - 40, 30);
+    EXPECT_FALSE(contains(painted(), kRed, below));
+    // A plain file where the record folder should be.
+    cam->SetRecordDir(exeDir.write(QStringLiteral("blocker"), "x"));
+    cam->SetEnableRecording(true);
+    deliverFrame();
+    ASSERT_EQ(cam->RecordingFault(), SceneRecorder::Fault::FolderUnusable);
+    const TCamImage &shown = painted();
+    EXPECT_TRUE(contains(shown, kRed, below));
+    EXPECT_TRUE(contains(shown, kBlack, below));
+    // It stands below the place of error 100's line, so both can be read at once.
+    const QRect errorLine(20, kH / 2 + 5, kW - 40, 20);
+    EXPECT_FALSE(contains(shown, kRed, errorLine));
+    cam->setLastError(100);
+    EXPECT_TRUE(contains(painted(), kRed, below));
+    cam->SetEnableRecording(false);
+    EXPECT_FALSE(contains(painted(), kRed, below));
+}
+
 TEST_F(IPCam2PictureTest, FocusFrame)
 {
     cam->SetLiveVideo(false);

@@ -5,6 +5,7 @@
 #include "archive/PreRecordingBuffer.h"
 #include "archive/Scene.h"
 #include "archive/SceneFiles.h"
+#include "archive/SceneRemover.h"
 #include "archive/Sheduler.h"
 #include "image/MotionDetector.h"
 #include "Printers.h"
@@ -222,8 +223,9 @@ TEST_F(IPCam2PipelineTest, RecordsFramesIntoScenesAndCountsThem)
               QStringList({QStringLiteral("Сцена закрыта ") + base + QStringLiteral(".idx"), QStringLiteral("Запись остановлена")}));
 }
 
-TEST_F(IPCam2PipelineTest, FailedWriteIsNeitherCountedNorShownAsRecorded)
+TEST_F(IPCam2PipelineTest, AnUnusableRecordFolderIsReportedAndRecordingStartsOnceItCanBeMade)
 {
+    // A plain file where the record folder should be: the folder cannot be made.
     QFile blocker(exeDir.filePath(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -231,27 +233,76 @@ TEST_F(IPCam2PipelineTest, FailedWriteIsNeitherCountedNorShownAsRecorded)
     cam->SetRecordDir(blocker.fileName());
     cam->SetEnableRecording(true);
     QSignalSpy recording(cam.get(), &TIPCam2::OnRecording);
-    deliverFrame();
-    deliverFrame();
+    for (int i = 0; i < 5; ++i) {
+        clock.advanceMs(100);
+        deliverFrame();
+    }
     EXPECT_EQ(cam->RecordFramesCount(), 0);
     EXPECT_EQ(cam->RecordConnectionFramesCount(), 0);
     EXPECT_FALSE(cam->Recording());
-    EXPECT_TRUE(cam->SceneWriteFailed());
+    EXPECT_EQ(cam->Scene(), nullptr);
+    EXPECT_EQ(cam->RecordingFault(), SceneRecorder::Fault::FolderUnusable);
     for (const QList<QVariant> &args : recording)
         EXPECT_FALSE(args.at(1).toBool());
-    EXPECT_EQ(logTexts().filter(QStringLiteral("Ошибка записи в сцену ")).size(), 1);
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Папка для записи недоступна: ") + blocker.fileName()).size(), 1);
+    EXPECT_TRUE(logTexts().filter(QStringLiteral("Создана новая сцена")).isEmpty());
+
+    // The folder can be made now: the next frame is recorded without anyone's help.
+    ASSERT_TRUE(blocker.remove());
+    clock.advanceMs(100);
+    deliverFrame();
+    EXPECT_EQ(cam->RecordFramesCount(), 1);
+    EXPECT_TRUE(cam->Recording());
+    EXPECT_EQ(cam->RecordingFault(), SceneRecorder::Fault::None);
+    ASSERT_NE(cam->Scene(), nullptr);
+    EXPECT_TRUE(cam->Scene()->DataFileName().startsWith(blocker.fileName() + QStringLiteral("/Camera/")));
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Папка для записи недоступна")).size(), 1);
 }
 
-TEST_F(IPCam2PipelineTest, NoRoomOnTheRecordFolderWritesNothing)
+TEST_F(IPCam2PipelineTest, AFullDiskIsReportedLikeAnUnusableFolder)
 {
     cam->SetFreeSpaceProbe([](const QString &) { return quint64(0); });
     connectWithFrame();
     cam->SetRecordDir(recordDir());
     cam->SetEnableRecording(true);
-    deliverFrame();
+    for (int i = 0; i < 5; ++i)
+        deliverFrame();
     EXPECT_EQ(cam->RecordFramesCount(), 0);
     EXPECT_EQ(cam->Scene(), nullptr);
-    EXPECT_FALSE(cam->SceneWriteFailed());
+    EXPECT_EQ(cam->RecordingFault(), SceneRecorder::Fault::NoRoom);
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Недостаточно места на диске для записи: ") + recordDir()).size(), 1);
+
+    // Stopping recording ends the report; starting it again into the same full disk starts a new one.
+    cam->SetEnableRecording(false);
+    EXPECT_EQ(cam->RecordingFault(), SceneRecorder::Fault::None);
+    cam->SetEnableRecording(true);
+    deliverFrame();
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Недостаточно места на диске для записи: ")).size(), 2);
+}
+
+TEST_F(IPCam2PipelineTest, AnUnreadableFreeSpaceRefusesNothing)
+{
+    cam->SetFreeSpaceProbe([](const QString &) { return std::optional<quint64>(); });
+    cam->SetUseMinDiskFreeSpace(true);
+    connectWithFrame();
+    cam->SetRecordDir(recordDir());
+    cam->SetEnableRecording(true);
+    for (int i = 0; i < 3; ++i)
+        deliverFrame();
+    EXPECT_EQ(cam->RecordFramesCount(), 3);
+    EXPECT_EQ(cam->RecordingFault(), SceneRecorder::Fault::None);
+}
+
+TEST_F(IPCam2PipelineTest, ARelativeRecordFolderLiesBelowTheProgramFolder)
+{
+    connectWithFrame();
+    cam->SetRecordDir(QStringLiteral("rec"));
+    EXPECT_EQ(cam->RecordDir(), QStringLiteral("rec")) << "the setting keeps what was given";
+    EXPECT_EQ(cam->SceneRemover()->Folder(), cameraFolder() + QLatin1Char('/'));
+    cam->SetEnableRecording(true);
+    deliverFrame();
+    EXPECT_EQ(cam->RecordFramesCount(), 1);
+    EXPECT_EQ(sceneIndexes(cameraFolder()).size(), 1);
 }
 
 TEST_F(IPCam2PipelineTest, PreAlarmFramesStartTheSceneBeforeTheMotion)

@@ -148,7 +148,7 @@ TEST_F(IPCam2RecordingLiveTest, FakeCameraStreamIsRecordedFrameForFrame)
     ASSERT_TRUE(waitFor([&] { return cam->RecordFramesCount() >= 30; }, 30000));
     cam->Disconnect();
     recorded = cam->RecordFramesCount();
-    EXPECT_FALSE(cam->SceneWriteFailed());
+    EXPECT_EQ(cam->RecordingFault(), SceneRecorder::Fault::None);
     checkScenes();
 }
 

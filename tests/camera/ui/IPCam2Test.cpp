@@ -490,10 +490,12 @@ TEST_F(IPCam2Test, RetentionReports)
     cam->SceneDeletedReport(file, 1, true);
     cam->SceneDeletedReport(file, 7, true);
     cam->SceneDeletedReport(QString(), 2, true);
+    cam->FreeSpaceUnknownReport(QStringLiteral("/srv/video/Camera/"));
     EXPECT_EQ(logTexts(), (QStringList{
                               QStringLiteral("Сцена ") + file + QStringLiteral(" не удалена. Причина удаления: На диске не осталось свободного места."),
                               QStringLiteral("Сцена ") + file + QStringLiteral(" удалена. Причина удаления: На диске не осталось свободного места."),
                               QStringLiteral("Сцена ") + file + QStringLiteral(" удалена. Причина удаления: "),
+                              QStringLiteral("Не удалось определить свободное место на диске: /srv/video/Camera/"),
                           }));
 }
 
@@ -513,6 +515,23 @@ TEST_F(IPCam2Test, TheRetentionThreadReportsReachTheControl)
     EXPECT_EQ(logTexts(QStringLiteral("Door")).first(), QStringLiteral("Сцена ") + old + QStringLiteral(" удалена. Причина удаления: Файл устарел."));
     exeDir.write(QStringLiteral("rec/Door/2024-03-11/other.bin"), QByteArray(4096, 'y'));
     ASSERT_TRUE(waitFor([&] { return cam->UsedDiskSpace() == 4096; }, 10000));
+}
+
+TEST_F(IPCam2Test, ARelativeRecordFolderWithAmpleSpaceLosesNothing)
+{
+    cam->SetCamName(QStringLiteral("Door"));
+    cam->SetRecordDir(QStringLiteral("rec"));
+    // The control's clock is years away from the file's time: only the free-space rule is in play.
+    cam->SetUseMaxSceneAge(false);
+    cam->SetMinDiskFreeSpace(1048576);
+    cam->SetUseMinDiskFreeSpace(true);
+    const QString scene = exeDir.write(QStringLiteral("rec/Door/2024-03-11/10-00-00 (000).dat"), QByteArray(100, 'x'));
+    ASSERT_TRUE(waitFor([&] { return cam->UsedDiskSpace() == 100; }, 10000));
+    // A pass that reports the next file began after the pass that saw the scene had applied its rules.
+    exeDir.write(QStringLiteral("rec/Door/2024-03-11/later.bin"), QByteArray(50, 'y'));
+    ASSERT_TRUE(waitFor([&] { return cam->UsedDiskSpace() == 150; }, 10000));
+    EXPECT_TRUE(QFile::exists(scene));
+    EXPECT_TRUE(logTexts(QStringLiteral("Door")).filter(QStringLiteral("удалена")).isEmpty());
 }
 
 TEST_F(IPCam2Test, RetentionSettingsFollowTheControl)

@@ -153,6 +153,8 @@ TEST(Files, SizeAndCreationTime)
     EXPECT_EQ(made.time().second() % 2, 0);
     EXPECT_EQ(made.time().msec(), 0);
     EXPECT_EQ(GetFileCreationTime(dir.filePath(QStringLiteral("none"))), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(FileCreationTime(f.fileName()), made);
+    EXPECT_FALSE(FileCreationTime(dir.filePath(QStringLiteral("none"))).isValid()) << "gone is not day 0";
 }
 
 TEST(Disk, FreeSpaceAndDriveOfLinuxPaths)
@@ -167,4 +169,15 @@ TEST(Disk, FreeSpaceAndDriveOfLinuxPaths)
     EXPECT_FALSE(mount.isEmpty());
     EXPECT_TRUE(dir.path().startsWith(mount == QLatin1String("/") ? QStringLiteral("/") : mount + QLatin1Char('/')));
     EXPECT_EQ(ExtractDrive(QStringLiteral("relative/path")), QString());
+
+    // Unknown is told apart from none.
+    ASSERT_TRUE(DiskFreeSpace(dir.path()).has_value());
+    EXPECT_GT(*DiskFreeSpace(dir.path()), 0u);
+    EXPECT_EQ(DiskFreeSpace(QStringLiteral("Q:\\video")), std::nullopt);
+    EXPECT_EQ(DiskFreeSpace(QStringLiteral("relative/path")), std::nullopt);
+    EXPECT_EQ(DiskFreeSpace(QString()), std::nullopt);
+    EXPECT_EQ(WindowsDrive(QStringLiteral("Q:\\video")), QStringLiteral("Q:"));
+    EXPECT_EQ(WindowsDrive(QStringLiteral("\\\\server\\share\\folder")), QStringLiteral("\\\\server\\share"));
+    EXPECT_EQ(WindowsDrive(dir.path()), QString());
+    EXPECT_EQ(WindowsDrive(QStringLiteral("relative/path")), QString());
 }
