@@ -5,23 +5,8 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <netinet/in.h>
 #include <sys/socket.h>
-
-namespace {
-
-int pendingError(int fd)
-{
-    int value = 0;
-    socklen_t length = sizeof value;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &value, &length) < 0)
-        return errno;
-    return value;
-}
-
-} // namespace
 
 AsyncTcpSocket::AsyncTcpSocket(QObject *parent)
     : QObject(parent)
@@ -42,13 +27,8 @@ bool AsyncTcpSocket::connectTo(quint32 address, quint16 port, int *error)
         *error = failure;
         return false;
     }
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    target.sin_addr.s_addr = address;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&target), sizeof target) < 0 && errno != EINPROGRESS
-        && errno != EINTR) {
-        *error = errno;
+    bool done = false;
+    if (!Sockets::startConnectIPv4(fd, address, port, &done, error)) {
         Sockets::closeSocket(fd);
         return false;
     }
@@ -72,7 +52,7 @@ void AsyncTcpSocket::onWriteReady()
         return;
     }
     m_connecting = false;
-    const int failure = pendingError(m_fd);
+    const int failure = Sockets::pendingError(m_fd);
     if (failure == 0)
         m_readNotifier->setEnabled(true);
     else

@@ -3,7 +3,7 @@
 // A value read from any text must write a text that reads back as the same value; the whole file must
 // read without any failure but the one its reader documents (a 64-bit number that is no number).
 #include "control/CamFile.h"
-#include "control/CamSettings.h"
+#include "control/SettingsProbe.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
 #include "ini/ColorText.h"
@@ -20,23 +20,6 @@
 #include <cstdint>
 
 namespace {
-
-// The settings of a camera control without the control: what the file reads lands in plain fields.
-class Settings : public CamSettings
-{
-public:
-    int PreAlarmRecordingTime() const override { return m_preAlarmTime; }
-    void SetPreAlarmRecordingTime(int value) override { m_preAlarmTime = value; }
-    qint64 PreAlarmMaxBufferSize() const override { return m_preAlarmSize; }
-    void SetPreAlarmMaxBufferSize(qint64 value) override { m_preAlarmSize = value; }
-    QRect Bounds() const override { return m_bounds; }
-    void SetBounds(const QRect &bounds) override { m_bounds = bounds; }
-
-private:
-    int m_preAlarmTime = 2000;
-    qint64 m_preAlarmSize = 33554432;
-    QRect m_bounds{0, 0, 320, 240};
-};
 
 void font(const QString &text)
 {
@@ -96,7 +79,7 @@ void cameraFile(const uint8_t *data, size_t size)
     file.write(reinterpret_cast<const char *>(data), qint64(size));
     file.close();
     TIniFileEx ini(path);
-    Settings settings;
+    SettingsProbe settings;
     try {
         CamFile::ReadSettings(ini, settings);
     } catch (const EConvertError &) {

@@ -219,27 +219,28 @@ bool FakeVktpServer::sendTitlesClear(int channel)
 
 void FakeVktpServer::closeConnections()
 {
-    const auto clients = m_clients;
-    m_clients.clear();
-    for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
-        QTcpSocket *socket = it.key();
-        socket->disconnect(this);
-        socket->flush();
-        socket->disconnectFromHost();
-        socket->deleteLater();
-        emit clientDisconnected(it->connection);
-    }
+    endConnections(false);
 }
 
 void FakeVktpServer::resetConnections()
+{
+    endConnections(true);
+}
+
+void FakeVktpServer::endConnections(bool reset)
 {
     const auto clients = m_clients;
     m_clients.clear();
     for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
         QTcpSocket *socket = it.key();
         socket->disconnect(this);
-        Sockets::resetOnClose(int(socket->socketDescriptor()));
-        socket->abort();
+        if (reset) {
+            Sockets::resetOnClose(int(socket->socketDescriptor()));
+            socket->abort();
+        } else {
+            socket->flush();
+            socket->disconnectFromHost();
+        }
         socket->deleteLater();
         emit clientDisconnected(it->connection);
     }

@@ -96,6 +96,7 @@ private:
     void answer(QTcpSocket *socket, const FakeVktpRequest &request);
     bool secretAccepted(const FakeVktpRequest &request) const;
     QTcpSocket *newest() const;
+    void endConnections(bool reset);
 
     QTcpServer m_server;
     QHash<QTcpSocket *, Client> m_clients;
