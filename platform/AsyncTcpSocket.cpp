@@ -21,12 +21,9 @@ AsyncTcpSocket::~AsyncTcpSocket()
 bool AsyncTcpSocket::connectTo(quint32 address, quint16 port, int *error)
 {
     close();
-    int failure = 0;
-    const int fd = Sockets::openTcp(&failure);
-    if (fd < 0) {
-        *error = failure;
+    const int fd = Sockets::openTcp(error);
+    if (fd < 0)
         return false;
-    }
     bool done = false;
     if (!Sockets::startConnectIPv4(fd, address, port, &done, error)) {
         Sockets::closeSocket(fd);

@@ -70,7 +70,7 @@ void TVKTPBaseClient::SetHost(const QString &host)
     if (host == m_host)
         return;
     m_host = host;
-    if (m_connected)
+    if (m_connected || m_connecting)
         Reconnect();
 }
 
@@ -79,7 +79,7 @@ void TVKTPBaseClient::SetPort(int port)
     if (port < 1 || port > 65535 || port == m_port)
         return;
     m_port = port;
-    if (m_connected)
+    if (m_connected || m_connecting)
         Reconnect();
 }
 
@@ -88,7 +88,7 @@ void TVKTPBaseClient::SetUserName(const QString &userName)
     if (userName == m_userName)
         return;
     m_userName = userName;
-    if (m_connected)
+    if (m_connected || m_connecting)
         Reconnect();
 }
 
@@ -97,7 +97,7 @@ void TVKTPBaseClient::SetPassword(const QString &password)
     if (password == m_password)
         return;
     m_password = password;
-    if (m_connected)
+    if (m_connected || m_connecting)
         Reconnect();
 }
 

@@ -39,8 +39,9 @@ public:
     // again from there.
     ~TVKTPBaseClient() override;
 
-    // Settings. A changed value while connected restarts the connection at once; otherwise it takes
-    // effect at the next connect.
+    // Settings. A changed value while connected, or while an attempt is under way, restarts the
+    // connection at once (an attempt is no longer abandoned at the next tick, so it would otherwise go
+    // on to the old target); otherwise it takes effect at the next connect.
     const QString &Host() const { return m_host; }
     void SetHost(const QString &host);
     int Port() const { return m_port; }

@@ -231,6 +231,19 @@ TEST_F(VktpClient, AnAttemptUnderWayIsNeverDoubled)
     EXPECT_EQ(server.receivedActions("Login").size(), 1);
 }
 
+TEST_F(VktpClient, ANewPortDuringAnAttemptRestartsItThere)
+{
+    FakeVktpServer other;
+    ASSERT_TRUE(other.listen());
+    client->Connect();
+    client->SetPort(other.port());
+    EXPECT_EQ(recorder.log, QStringList({"disconnect"}));
+    EXPECT_TRUE(client->Connecting());
+    ASSERT_TRUE(waitFor([&] { return client->LoggedIn(); }));
+    EXPECT_EQ(other.receivedActions("Login").size(), 1);
+    EXPECT_TRUE(server.receivedActions("Login").isEmpty());
+}
+
 TEST_F(VktpClient, AnAttemptThatHangsForTheSilenceLimitIsStartedAfresh)
 {
     client->Connect();
