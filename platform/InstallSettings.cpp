@@ -32,4 +32,14 @@ QString vktpPassword()
     return value(QStringLiteral("VKTP"), QStringLiteral("Password"), QStringLiteral("mulo"));
 }
 
+QString commandButtonPassword()
+{
+    return value(QStringLiteral("CommandButton"), QStringLiteral("Password"), QStringLiteral("kelvomat"));
+}
+
+QString commandButtonProxyPassword()
+{
+    return value(QStringLiteral("CommandButton"), QStringLiteral("ProxyPassword"), QStringLiteral("trindelux"));
+}
+
 } // namespace InstallSettings

@@ -19,4 +19,8 @@ QString cameraPasswordKey();
 QString vktpUserName();
 QString vktpPassword();
 
+// The passwords a new command button starts with, for the device and for its proxy.
+QString commandButtonPassword();
+QString commandButtonProxyPassword();
+
 } // namespace InstallSettings

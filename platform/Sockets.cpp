@@ -136,8 +136,9 @@ qsizetype receive(int fd, char *data, qsizetype maxSize, int *error)
     }
 }
 
-bool sendAll(int fd, const char *data, qsizetype size, const StopEvent &stop, int *error)
+bool sendAll(int fd, const char *data, qsizetype size, const StopEvent &stop, int *error, int timeoutMs)
 {
+    const auto start = SteadyClock::now();
     qsizetype sent = 0;
     while (sent < size) {
         const ssize_t done = ::send(fd, data + sent, size_t(size - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -152,10 +153,16 @@ bool sendAll(int fd, const char *data, qsizetype size, const StopEvent &stop, in
                 *error = errno;
             return false;
         }
-        const Wait waited = waitFor(fd, POLLOUT, stop, -1, error);
-        if (waited == Wait::Stopped) {
+        int left = -1;
+        if (timeoutMs >= 0) {
+            const auto spent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
+            left = int(qMax<qint64>(0, timeoutMs - spent));
+        }
+        const Wait waited = waitFor(fd, POLLOUT, stop, left, error);
+        if (waited == Wait::Stopped || waited == Wait::TimedOut) {
             if (error)
-                *error = ECANCELED;
+                *error = waited == Wait::Stopped ? ECANCELED : ETIMEDOUT;
             return false;
         }
         if (waited != Wait::Ready)

@@ -36,8 +36,9 @@ bool availableBytes(int fd, qsizetype *count, int *error);
 // One read without waiting: > 0 bytes read, 0 the peer has closed, -1 an error (EAGAIN included).
 qsizetype receive(int fd, char *data, qsizetype maxSize, int *error);
 
-// Sends everything, waiting for room as needed; never raises SIGPIPE.
-bool sendAll(int fd, const char *data, qsizetype size, const StopEvent &stop, int *error);
+// Sends everything, waiting for room as needed; never raises SIGPIPE. timeoutMs >= 0 bounds the whole
+// send (ETIMEDOUT when it passes), so a peer that stops reading cannot hold the sender for ever.
+bool sendAll(int fd, const char *data, qsizetype size, const StopEvent &stop, int *error, int timeoutMs = -1);
 
 void shutdownBoth(int fd);
 void closeSocket(int fd);

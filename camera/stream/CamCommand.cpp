@@ -3,11 +3,13 @@
 #include "Cp1251.h"
 #include "DelphiFormat.h"
 #include "Sockets.h"
+#include "util/Base64.h"
 #include "util/NetUtils.h"
 
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -130,7 +132,7 @@ QByteArray TCamCommand::BuildRequest(const TURLParts &parts, int *port)
            + "Pragma: no-cache\r\n"
            + "User-Agent: Mozilla/4.0 (compatible; MSIE 5.0; Win32)\r\n"
            + "Host: " + host + ':' + QByteArray::number(number) + "\r\n"
-           + "Authorization: Basic " + toCp1251(parts.user + QLatin1Char(':') + parts.password).toBase64() + "\r\n"
+           + "Authorization: Basic " + BasicCredentials(parts.user, parts.password) + "\r\n"
            + "Connection: Keep-Alive\r\n\r\n";
 }
 

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Cp1251.h"
 #include "Sockets.h"
+#include "util/Base64.h"
 #include "util/NetUtils.h"
 
 #include <QMetaObject>
@@ -10,15 +11,6 @@
 
 #include <cerrno>
 #include <exception>
-
-namespace {
-
-QByteArray basicCredentials(const QString &userName, const QString &password)
-{
-    return toCp1251(userName + QLatin1Char(':') + password).toBase64();
-}
-
-} // namespace
 
 THTTPInputThread::THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFrameDecoder> decoder)
     : THTTPInputThread(createSuspended, std::move(decoder), Options())
@@ -253,9 +245,9 @@ void THTTPInputThread::BuildRequest()
     request += "Accept: */*\r\n";
     request += "Connection: close\r\n";
     if (GetBasicAuthorization())
-        request += "Authorization: Basic " + basicCredentials(GetUserName(), GetPassword()) + "\r\n";
+        request += "Authorization: Basic " + BasicCredentials(GetUserName(), GetPassword()) + "\r\n";
     if (useProxy && GetProxyBasicAuthorization())
-        request += "Proxy-Authorization: Basic " + basicCredentials(GetProxyUserName(), GetProxyPassword()) + "\r\n";
+        request += "Proxy-Authorization: Basic " + BasicCredentials(GetProxyUserName(), GetProxyPassword()) + "\r\n";
     request += "\r\n";
     m_request = request;
 

@@ -54,6 +54,28 @@ TEST(Sockets, ConnectSendReceiveAndEndOfStream)
     Sockets::closeSocket(server);
 }
 
+TEST(Sockets, SendToAPeerThatDoesNotReadEndsAtItsLimit)
+{
+    StopEvent stop;
+    int error = 0;
+    const int server = Sockets::listenIPv4(kLoopback, 0, 4, &error);
+    ASSERT_GE(server, 0);
+    const int client = Sockets::openTcp(&error);
+    ASSERT_EQ(Sockets::connectIPv4(client, kLoopback, Sockets::localPort(server), stop, 5000, &error),
+              Sockets::Wait::Ready);
+    const int accepted = Sockets::acceptConnection(server, stop, 5000, &error);
+    ASSERT_GE(accepted, 0);
+
+    // Far more than the two socket buffers hold: the send must wait for room that never comes.
+    const QByteArray data(32 * 1024 * 1024, 'x');
+    EXPECT_FALSE(Sockets::sendAll(client, data.constData(), data.size(), stop, &error, 200));
+    EXPECT_EQ(error, ETIMEDOUT);
+
+    Sockets::closeSocket(client);
+    Sockets::closeSocket(accepted);
+    Sockets::closeSocket(server);
+}
+
 TEST(Sockets, RefusedConnectFailsAndStopEndsWaits)
 {
     StopEvent stop;

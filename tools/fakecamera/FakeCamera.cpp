@@ -10,6 +10,24 @@ namespace {
 constexpr qsizetype kMaxRequestBytes = 64 * 1024;
 const quint32 kLoopback = htonl(INADDR_LOOPBACK);
 
+// The whole request's length once its head has arrived: the head and a body of Content-Length bytes.
+qsizetype requestLength(const QByteArray &request)
+{
+    const qsizetype headEnd = request.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return -1;
+    const qsizetype bodyStart = headEnd + 4;
+    for (const QByteArray &line : request.left(headEnd).split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.toLower().startsWith("content-length:")) {
+            bool ok = false;
+            const qsizetype length = trimmed.mid(15).trimmed().toLongLong(&ok);
+            return ok && length >= 0 ? bodyStart + qMin(length, kMaxRequestBytes) : bodyStart;
+        }
+    }
+    return bodyStart;
+}
+
 } // namespace
 
 FakeCamera::Step FakeCamera::Step::send(QByteArray bytes, int chunkSize, int chunkDelayMs)
@@ -177,7 +195,10 @@ void FakeCamera::serve()
 bool FakeCamera::readRequest(int fd, QByteArray *request)
 {
     char chunk[4096];
-    while (!request->contains("\r\n\r\n") && request->size() < kMaxRequestBytes) {
+    for (;;) {
+        const qsizetype wanted = requestLength(*request);
+        if ((wanted >= 0 && request->size() >= wanted) || request->size() >= kMaxRequestBytes)
+            break;
         int error = 0;
         if (Sockets::waitReadable(fd, m_stop, -1, &error) != Sockets::Wait::Ready)
             return false;

@@ -11,8 +11,9 @@
 #include <thread>
 
 // A scripted stand-in for an IP camera, serving on 127.0.0.1 from a thread of its own. Connections are
-// served one after another: each one's request is read (up to its empty line) and recorded, then the
-// connection's script runs. Used by the tests in-process and by the fakecam program.
+// served one after another: each one's request is read (up to its empty line, and the body that its
+// Content-Length announces) and recorded, then the connection's script runs. Used by the tests
+// in-process and by the fakecam program.
 class FakeCamera
 {
 public:
