@@ -1,3 +1,5 @@
+#include "TestRuntimeDir.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -16,6 +18,7 @@ int main(int argc, char **argv)
             return RUN_ALL_TESTS();
         }
     }
+    TestRuntimeDir runtimeDir;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
