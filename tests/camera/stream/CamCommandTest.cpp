@@ -139,7 +139,7 @@ TEST_F(CamCommandSend, NoCommandTextCanSplitTheRequestOrAddLines)
     commands.AddCommand(TCamCommandTarget{"a", "b", "127.0.0.1\r\nX-Injected: 1", camera.port(), "/dropped"});
     commands.AddCommand(TCamCommandTarget{"a", "b", "127.0.0.1", camera.port(), "/tab\there"});
     ASSERT_TRUE(WaitForRequests(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return commands.QueuedCount() == 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return commands.QueuedCount() == 0; }));
     const QList<QByteArray> requests = camera.requests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests.at(0), Request("GET /ptz?text=one%20two%0D%0AX-Injected:%201%0D%0A%0D%0AGET%20/evil HTTP/1.1",
