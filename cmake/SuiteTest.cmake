@@ -1,13 +1,16 @@
-# add_suite_test(NAME <name> SOURCES ... [LIBS ...] [NEEDS_GUI] [NEEDS_X11] [TIMEOUT s] [LABELS ...])
+# add_suite_test(NAME <name> SOURCES ... [LIBS ...] [NEEDS_GUI] [NEEDS_X11 [X11_SCREENS WxH ...]]
+#                [OFFSCREEN_CONFIG <json>] [TIMEOUT s] [LABELS ...])
 #
 # One GoogleTest executable registered test by test with CTest. Every test runs with the offscreen Qt
-# platform and a Russian default locale (set by the test main); NEEDS_X11 tests start their own Xvfb
-# (tests/support) and carry the "x11" label so they can be told apart.
+# platform and a Russian default locale (set by the test main). OFFSCREEN_CONFIG gives the offscreen
+# platform its screens (a JSON file: {"screens": [{"name", "x", "y", "width", "height"}, ...]}).
+# NEEDS_X11 tests run on an Xvfb of their own (tests/support/XvfbServer.h), one X screen per
+# X11_SCREENS size (default one of 1280x1024), and carry the "x11" label so they can be told apart.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(add_suite_test)
-    cmake_parse_arguments(T "NEEDS_GUI;NEEDS_X11" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "NEEDS_GUI;NEEDS_X11" "NAME;TIMEOUT;OFFSCREEN_CONFIG" "SOURCES;LIBS;LABELS;X11_SCREENS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
@@ -20,10 +23,19 @@ function(add_suite_test)
     endif()
     target_link_libraries(${T_NAME} PRIVATE suite_options Suite::test_support GTest::gtest GTest::gmock ${T_LIBS})
     set(labels ${T_LABELS})
-    set(env "QT_QPA_PLATFORM=offscreen" "SUITE_TOOLS_DIR=${SUITE_INSTALL_TREE}")
+    set(platform "offscreen")
+    if(T_OFFSCREEN_CONFIG)
+        set(platform "offscreen:configfile=${T_OFFSCREEN_CONFIG}")
+    endif()
+    set(env "QT_QPA_PLATFORM=${platform}" "SUITE_TOOLS_DIR=${SUITE_INSTALL_TREE}")
     if(T_NEEDS_X11)
         list(APPEND labels x11)
-        set(env "SUITE_TOOLS_DIR=${SUITE_INSTALL_TREE}")
+        if(NOT T_X11_SCREENS)
+            set(T_X11_SCREENS 1280x1024)
+        endif()
+        list(JOIN T_X11_SCREENS "," screens)
+        # The test main starts the server and sets DISPLAY and the xcb platform.
+        set(env "SUITE_TOOLS_DIR=${SUITE_INSTALL_TREE}" "SUITE_TEST_XVFB=${screens}")
     endif()
     if(SUITE_SANITIZE)
         list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
