@@ -40,8 +40,15 @@ function(add_suite_test)
     if(SUITE_SANITIZE)
         list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endif()
-    gtest_discover_tests(${T_NAME}
-        DISCOVERY_MODE PRE_TEST
-        TEST_PREFIX "${T_NAME}."
-        PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${T_NAME}.")
+    # The properties are set by a script of our own that runs after the discovery: gtest_discover_tests
+    # passes its PROPERTIES on as one flat list, in which an ENVIRONMENT of several variables (or several
+    # labels) keeps only its first.
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
+    file(WRITE "${script}"
+        "if(${T_NAME}_TESTS)\n"
+        "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES TIMEOUT ${T_TIMEOUT}\n"
+        "      ENVIRONMENT [==[${env}]==] LABELS [==[${labels}]==])\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

@@ -11,10 +11,10 @@ bool ForceForegroundWindow(QWindow *window, int waitMs)
         return false;
     if (window->windowStates() & Qt::WindowMinimized)
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-    if (window->isActive())
-        return true;
     if (!window->isVisible())
         return false;
+    if (window->isActive())
+        return true;
     const QPointer<QWindow> guard(window);
     QEventLoop loop;
     QObject::connect(window, &QWindow::activeChanged, &loop, [&] {
