@@ -14,6 +14,21 @@
 
 #include <memory>
 
+// The index of the one view shown; -1 when none or several are.
+inline int ShownView(const TVideoScreen &screen)
+{
+    int shown = -1;
+    const QList<TView *> views = screen.ViewControls();
+    for (int i = 0; i < views.size(); ++i) {
+        if (!views.at(i)->isHidden()) {
+            if (shown >= 0)
+                return -1;
+            shown = i;
+        }
+    }
+    return shown;
+}
+
 // A temporary installation with the fake monitors and hot keys that its screens use.
 class ScreenTest : public ::testing::Test
 {
@@ -35,21 +50,6 @@ protected:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    // The index of the one view shown; -1 when none or several are.
-    static int ShownView(const TVideoScreen &screen)
-    {
-        int shown = -1;
-        const QList<TView *> views = screen.ViewControls();
-        for (int i = 0; i < views.size(); ++i) {
-            if (!views.at(i)->isHidden()) {
-                if (shown >= 0)
-                    return -1;
-                shown = i;
-            }
-        }
-        return shown;
     }
 
     TempExeDir exeDir;
