@@ -8,7 +8,7 @@ packages=(
     libturbojpeg0-dev libjpeg62-turbo-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth ffmpeg
+    xvfb xauth ffmpeg libxcb-xtest0-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-liberation
     motion
