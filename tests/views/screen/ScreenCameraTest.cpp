@@ -7,33 +7,15 @@
 #include "CameraRig.h"
 #include "FakeCamera.h"
 #include "image/JpegCodec.h"
+#include "NearColor.h"
+#include "TestJpeg.h"
 #include "ui/IPCam2.h"
 #include "view/ViewItem.h"
 #include "WaitFor.h"
 
-#include <QBuffer>
-#include <QDir>
 #include <QTest>
 
-#include <cstdlib>
-
 namespace {
-
-QByteArray SolidJpeg(const QSize &size, const QColor &color)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 95);
-    return bytes;
-}
-
-bool Near(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 && std::abs(a.blue() - b.blue()) <= 16;
-}
 
 const QColor kPicture(200, 60, 40);
 
@@ -44,19 +26,10 @@ TEST_F(ScreenTest, AScreenFromItsFilesShowsTheCameraSwitchesAndSavesTheSameBytes
     InitJpegCodec();
     FakeCamera camera;
     ASSERT_TRUE(camera.start());
-    FakeCamera::Script script;
-    script.steps = {FakeCamera::Step::send(FakeCamera::multipartHead("frame")),
-                    FakeCamera::Step::send(FakeCamera::multipartPart(SolidJpeg(QSize(160, 120), kPicture), "frame", true)),
-                    FakeCamera::Step::pause(20)};
-    script.loopFrom = 1;
-    camera.setScript(script);
+    camera.setScript(FakeCamera::repeatingStream(MakeSolidJpeg(160, 120, kPicture), 20));
 
-    CameraRig::Settings settings;
-    settings.folder = exeDir.filePath(QStringLiteral("cfg/IPCams"));
-    ASSERT_TRUE(QDir().mkpath(settings.folder));
-    settings.motionDetection = false;
-    settings.recording = false;
-    const QString camFile = CameraRig::WriteCamFile(settings, QStringLiteral("Ворота"), camera.port());
+    const QString camFile =
+        CameraRig::WriteCamFile(CameraRig::PictureOnly(exeDir.filePath(QStringLiteral("cfg/IPCams"))), QStringLiteral("Ворота"), camera.port());
     ASSERT_FALSE(camFile.isEmpty());
     exeDir.write(QStringLiteral("cfg/Views/Ворота.vw"),
                  toCp1251(QStringLiteral("[general]\r\nwidth=640\r\nheight=480\r\nBitmapPath=\r\n[1]\r\nItemName=%1\r\n"
@@ -89,7 +62,7 @@ TEST_F(ScreenTest, AScreenFromItsFilesShowsTheCameraSwitchesAndSavesTheSameBytes
     QImage picture;
     ASSERT_TRUE(waitFor([&] {
         picture = screen->grab().toImage();
-        return cam->IsConnected() && Near(picture.pixelColor(160, 120), kPicture);
+        return cam->IsConnected() && NearColor(picture.pixelColor(160, 120), kPicture);
     })) << "the first view never showed the camera's picture";
     EXPECT_EQ(picture.pixelColor(500, 400), QColor(Qt::black)) << "the live view around it is black";
 
