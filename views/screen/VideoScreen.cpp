@@ -31,6 +31,16 @@ int boundedSize(int value)
     return std::clamp(value, 1, kMaxCoordinate);
 }
 
+// Stores a changed value; false when it was the same.
+template <typename T>
+bool change(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 void paintBlack(QWidget *widget)
 {
     QPalette colours = widget->palette();
@@ -49,7 +59,11 @@ TVideoScreen::TVideoScreen(MonitorList *monitors, GlobalHotKeys *hotKeys)
       m_viewHolder(new QWidget),
       m_switchTimer(new QTimer(this))
 {
-    setWindowTitle(m_screenName);
+    // A new screen differs from what a file without keys gives in these.
+    m_settings.screenName = QStringLiteral("Screen");
+    m_settings.fixedSize = false;
+    m_settings.key = GlobalHotKeys::kKeyF1;
+    setWindowTitle(m_settings.screenName);
     paintBlack(this);
 
     m_viewBox->setObjectName(QStringLiteral("ViewBox"));
@@ -64,7 +78,7 @@ TVideoScreen::TVideoScreen(MonitorList *monitors, GlobalHotKeys *hotKeys)
     layout->addWidget(m_viewBox);
 
     m_switchTimer->setObjectName(QStringLiteral("SwitchTimer"));
-    m_switchTimer->setInterval(m_timerInterval);
+    m_switchTimer->setInterval(m_settings.timerInterval);
     connect(m_switchTimer, &QTimer::timeout, this, &TVideoScreen::NextView);
 
     connect(m_hotKeys, &GlobalHotKeys::Activated, this, &TVideoScreen::hotKeyActivated);
@@ -89,10 +103,8 @@ TVideoScreen::~TVideoScreen()
 
 void TVideoScreen::SetScreenName(const QString &value)
 {
-    if (value == m_screenName)
-        return;
-    m_screenName = value;
-    setWindowTitle(value);
+    if (change(m_settings.screenName, value))
+        setWindowTitle(value);
 }
 
 void TVideoScreen::SetActive(bool value)
@@ -106,8 +118,8 @@ void TVideoScreen::SetActive(bool value)
         freeViews();
     UpdatePlacement();
     RegisterScreenHotKey();
-    m_switchTimer->setInterval(m_timerInterval);
-    if (m_timerEnable)
+    m_switchTimer->setInterval(m_settings.timerInterval);
+    if (m_settings.timerEnable)
         m_switchTimer->start();
     else
         m_switchTimer->stop();
@@ -117,7 +129,7 @@ void TVideoScreen::createViews()
 {
     QSize extent(0, 0);
     bool first = true;
-    for (const QString &name : std::as_const(m_views)) {
+    for (const QString &name : std::as_const(m_settings.views)) {
         auto *view = new TView(m_viewHolder);
         // A name without a file leaves an empty default view in its place.
         const QString path = ScreenFile::ViewFilePath(name);
@@ -149,65 +161,52 @@ QList<TView *> TVideoScreen::ViewControls() const
 
 void TVideoScreen::SetMonitorNumber(int value)
 {
-    if (value < 0 || value == m_monitorNumber)
+    if (value < 0 || value == m_settings.monitorNumber)
         return;
-    m_monitorNumber = value;
+    m_settings.monitorNumber = value;
     UpdatePlacement();
 }
 
 void TVideoScreen::SetFullScreen(bool value)
 {
-    if (value == m_fullScreen)
-        return;
-    m_fullScreen = value;
-    UpdatePlacement();
+    if (change(m_settings.fullScreen, value))
+        UpdatePlacement();
 }
 
 void TVideoScreen::SetWidthScreen(int value)
 {
-    if (value == m_widthScreen)
-        return;
-    m_widthScreen = value;
-    UpdatePlacement();
+    if (change(m_settings.widthScreen, value))
+        UpdatePlacement();
 }
 
 void TVideoScreen::SetHeightScreen(int value)
 {
-    if (value == m_heightScreen)
-        return;
-    m_heightScreen = value;
-    UpdatePlacement();
+    if (change(m_settings.heightScreen, value))
+        UpdatePlacement();
 }
 
 void TVideoScreen::SetLeftScreen(int value)
 {
-    if (value == m_leftScreen)
-        return;
-    m_leftScreen = value;
-    UpdatePlacement();
+    if (change(m_settings.leftScreen, value))
+        UpdatePlacement();
 }
 
 void TVideoScreen::SetTopScreen(int value)
 {
-    if (value == m_topScreen)
-        return;
-    m_topScreen = value;
-    UpdatePlacement();
+    if (change(m_settings.topScreen, value))
+        UpdatePlacement();
 }
 
 void TVideoScreen::SetAlwaysOnTop(bool value)
 {
-    if (value == m_alwaysOnTop)
-        return;
-    m_alwaysOnTop = value;
-    UpdatePlacement();
+    if (change(m_settings.alwaysOnTop, value))
+        UpdatePlacement();
 }
 
 void TVideoScreen::SetTimerEnable(bool value)
 {
-    if (value == m_timerEnable)
+    if (!change(m_settings.timerEnable, value))
         return;
-    m_timerEnable = value;
     if (value)
         m_switchTimer->start();
     else
@@ -216,66 +215,60 @@ void TVideoScreen::SetTimerEnable(bool value)
 
 void TVideoScreen::SetTimerInterval(int value)
 {
-    if (value == m_timerInterval)
+    if (value == m_settings.timerInterval)
         return;
-    m_timerInterval = ScreenFile::BoundedTimerInterval(value);
-    m_switchTimer->setInterval(m_timerInterval);
+    m_settings.timerInterval = ScreenFile::BoundedTimerInterval(value);
+    m_switchTimer->setInterval(m_settings.timerInterval);
 }
 
 void TVideoScreen::SetKey(int value)
 {
     const bool functionKey = value >= GlobalHotKeys::kKeyF1 && value <= GlobalHotKeys::kKeyF12;
-    if (value == m_key || (value != 0 && !functionKey))
+    if (value == m_settings.key || (value != 0 && !functionKey))
         return;
-    m_key = value;
+    m_settings.key = value;
     RegisterScreenHotKey();
 }
 
 void TVideoScreen::SetShift(bool value)
 {
-    if (value == m_shift)
-        return;
-    m_shift = value;
-    RegisterScreenHotKey();
+    if (change(m_settings.shift, value))
+        RegisterScreenHotKey();
 }
 
 void TVideoScreen::SetCtrl(bool value)
 {
-    if (value == m_ctrl)
-        return;
-    m_ctrl = value;
-    RegisterScreenHotKey();
+    if (change(m_settings.ctrl, value))
+        RegisterScreenHotKey();
 }
 
 void TVideoScreen::SetAlt(bool value)
 {
-    if (value == m_alt)
-        return;
-    m_alt = value;
-    RegisterScreenHotKey();
+    if (change(m_settings.alt, value))
+        RegisterScreenHotKey();
 }
 
 void TVideoScreen::UpdatePlacement()
 {
     const QList<QRect> monitors = m_monitors->Monitors();
     // A monitor that is not there (a screen saved on a machine with more of them) means the primary.
-    const QRect monitor = m_monitorNumber < monitors.size()
-                              ? monitors.at(m_monitorNumber)
-                              : monitors.value(0, QRect(0, 0, m_widthScreen, m_heightScreen));
+    const QRect monitor = m_settings.monitorNumber < monitors.size()
+                              ? monitors.at(m_settings.monitorNumber)
+                              : monitors.value(0, QRect(0, 0, m_settings.widthScreen, m_settings.heightScreen));
     Qt::WindowFlags flags = Qt::Window;
     QRect bounds;
-    if (m_fullScreen) {
+    if (m_settings.fullScreen) {
         flags |= Qt::FramelessWindowHint;
         bounds = monitor;
     } else {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                  | Qt::WindowCloseButtonHint;
-        if (!m_fixedSize)
+        if (!m_settings.fixedSize)
             flags |= Qt::WindowMaximizeButtonHint;
-        bounds = QRect(boundedPosition(qint64(monitor.left()) + m_leftScreen), boundedPosition(qint64(monitor.top()) + m_topScreen),
-                       boundedSize(m_widthScreen), boundedSize(m_heightScreen));
+        bounds = QRect(boundedPosition(qint64(monitor.left()) + m_settings.leftScreen), boundedPosition(qint64(monitor.top()) + m_settings.topScreen),
+                       boundedSize(m_settings.widthScreen), boundedSize(m_settings.heightScreen));
     }
-    if (m_alwaysOnTop)
+    if (m_settings.alwaysOnTop)
         flags |= Qt::WindowStaysOnTopHint;
     if (flags != windowFlags()) {
         // The window system takes new flags only when the window is shown again.
@@ -284,7 +277,7 @@ void TVideoScreen::UpdatePlacement()
         if (wasVisible)
             show();
     }
-    if (!m_fullScreen && m_fixedSize) {
+    if (!m_settings.fullScreen && m_settings.fixedSize) {
         setFixedSize(bounds.size());
     } else {
         setMinimumSize(0, 0);
@@ -299,17 +292,17 @@ void TVideoScreen::RegisterScreenHotKey()
         return;
     m_hotKeys->Unregister(this, kScreenHotKeyId);
     // Only a screen that shows its views holds a key: the configurator's screens never take one.
-    if (!m_active || m_key < GlobalHotKeys::kKeyF1 || m_key > GlobalHotKeys::kKeyF12)
+    if (!m_active || m_settings.key < GlobalHotKeys::kKeyF1 || m_settings.key > GlobalHotKeys::kKeyF12)
         return;
     int modifiers = 0;
-    if (m_alt)
+    if (m_settings.alt)
         modifiers |= GlobalHotKeys::Alt;
-    if (m_ctrl)
+    if (m_settings.ctrl)
         modifiers |= GlobalHotKeys::Ctrl;
-    if (m_shift)
+    if (m_settings.shift)
         modifiers |= GlobalHotKeys::Shift;
     // A refusal (another program or screen holds the combination) leaves the screen without its key.
-    m_hotKeys->Register(this, kScreenHotKeyId, m_key, modifiers);
+    m_hotKeys->Register(this, kScreenHotKeyId, m_settings.key, modifiers);
 }
 
 void TVideoScreen::hotKeyActivated(const QObject *owner, int id)
@@ -347,56 +340,23 @@ void TVideoScreen::NextView()
 
 bool TVideoScreen::LoadFromFile(const QString &path)
 {
-    ScreenFile::Content content;
-    if (!ScreenFile::Read(path, &content))
+    ScreenFile::Content read;
+    if (!ScreenFile::Read(path, &read))
         return false;
-    SetScreenName(content.screenName);
-    SetMonitorNumber(content.monitorNumber);
-    m_fullScreen = content.fullScreen;
-    m_widthScreen = content.widthScreen;
-    m_heightScreen = content.heightScreen;
-    m_leftScreen = content.leftScreen;
-    m_topScreen = content.topScreen;
-    m_showOnStartUp = content.showOnStartUp;
-    m_fixedSize = content.fixedSize;
-    m_alwaysOnTop = content.alwaysOnTop;
-    m_timerEnable = content.timerEnable;
-    SetTimerInterval(content.timerInterval);
-    m_enableZoom = content.enableZoom;
-    m_enterSwitchViews = content.enterSwitchViews;
-    m_spaceEnableAutoSwitchViews = content.spaceEnableAutoSwitchViews;
-    m_key = content.key;
-    m_shift = content.shift;
-    m_alt = content.alt;
-    m_ctrl = content.ctrl;
-    m_views += content.views;
+    SetScreenName(read.screenName);
+    SetMonitorNumber(read.monitorNumber);
+    // The rest is stored as read; the views are added to those listed.
+    read.screenName = m_settings.screenName;
+    read.monitorNumber = m_settings.monitorNumber;
+    read.views = m_settings.views + read.views;
+    m_settings = read;
+    m_switchTimer->setInterval(m_settings.timerInterval);
     return true;
 }
 
 bool TVideoScreen::SaveToFile(const QString &path) const
 {
-    ScreenFile::Content content;
-    content.screenName = m_screenName;
-    content.monitorNumber = m_monitorNumber;
-    content.fullScreen = m_fullScreen;
-    content.widthScreen = m_widthScreen;
-    content.heightScreen = m_heightScreen;
-    content.leftScreen = m_leftScreen;
-    content.topScreen = m_topScreen;
-    content.showOnStartUp = m_showOnStartUp;
-    content.fixedSize = m_fixedSize;
-    content.alwaysOnTop = m_alwaysOnTop;
-    content.timerEnable = m_timerEnable;
-    content.timerInterval = m_timerInterval;
-    content.enableZoom = m_enableZoom;
-    content.enterSwitchViews = m_enterSwitchViews;
-    content.spaceEnableAutoSwitchViews = m_spaceEnableAutoSwitchViews;
-    content.key = m_key;
-    content.shift = m_shift;
-    content.ctrl = m_ctrl;
-    content.alt = m_alt;
-    content.views = m_views;
-    return ScreenFile::Write(path, content);
+    return ScreenFile::Write(path, m_settings);
 }
 
 void TVideoScreen::closeEvent(QCloseEvent *event)
@@ -434,7 +394,7 @@ void TVideoScreen::previewKey(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         NextView();
-    } else if (key == Qt::Key_Space && m_spaceEnableAutoSwitchViews) {
+    } else if (key == Qt::Key_Space && m_settings.spaceEnableAutoSwitchViews) {
         if (m_switchTimer->isActive())
             m_switchTimer->stop();
         else

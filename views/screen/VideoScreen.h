@@ -31,7 +31,7 @@ public:
     ~TVideoScreen() override;
 
     // Name and window caption.
-    const QString &ScreenName() const { return m_screenName; }
+    const QString &ScreenName() const { return m_settings.screenName; }
     void SetScreenName(const QString &value);
 
     // Views made and live. Switching on makes one view per name, the first shown; switching off frees
@@ -41,57 +41,57 @@ public:
 
     // Any number from 0 is kept (negative ones are ignored); while no such monitor exists the screen
     // is placed on the primary one.
-    int MonitorNumber() const { return m_monitorNumber; }
+    int MonitorNumber() const { return m_settings.monitorNumber; }
     void SetMonitorNumber(int value);
-    bool FullScreen() const { return m_fullScreen; }
+    bool FullScreen() const { return m_settings.fullScreen; }
     void SetFullScreen(bool value);
-    int WidthScreen() const { return m_widthScreen; }
+    int WidthScreen() const { return m_settings.widthScreen; }
     void SetWidthScreen(int value);
-    int HeightScreen() const { return m_heightScreen; }
+    int HeightScreen() const { return m_settings.heightScreen; }
     void SetHeightScreen(int value);
     // Offsets from the monitor's left and top edges.
-    int LeftScreen() const { return m_leftScreen; }
+    int LeftScreen() const { return m_settings.leftScreen; }
     void SetLeftScreen(int value);
-    int TopScreen() const { return m_topScreen; }
+    int TopScreen() const { return m_settings.topScreen; }
     void SetTopScreen(int value);
-    bool AlwaysOnTop() const { return m_alwaysOnTop; }
+    bool AlwaysOnTop() const { return m_settings.alwaysOnTop; }
     void SetAlwaysOnTop(bool value);
     // A fixed-size window without maximise button instead of a sizeable frame (not full screen).
-    bool FixedSize() const { return m_fixedSize; }
-    void SetFixedSize(bool value) { m_fixedSize = value; }
+    bool FixedSize() const { return m_settings.fixedSize; }
+    void SetFixedSize(bool value) { m_settings.fixedSize = value; }
     // The station shows the screen when it starts.
-    bool ShowOnStartUp() const { return m_showOnStartUp; }
-    void SetShowOnStartUp(bool value) { m_showOnStartUp = value; }
+    bool ShowOnStartUp() const { return m_settings.showOnStartUp; }
+    void SetShowOnStartUp(bool value) { m_settings.showOnStartUp = value; }
 
-    bool TimerEnable() const { return m_timerEnable; }
+    bool TimerEnable() const { return m_settings.timerEnable; }
     void SetTimerEnable(bool value);
     // Milliseconds between two switches, 10000..600000; any other value becomes 10000.
-    int TimerInterval() const { return m_timerInterval; }
+    int TimerInterval() const { return m_settings.timerInterval; }
     void SetTimerInterval(int value);
 
     // The hot key's virtual key: 0 for none, 112..123 for F1..F12. The setter ignores every other
     // value; a file may hold any, which then registers nothing.
-    int Key() const { return m_key; }
+    int Key() const { return m_settings.key; }
     void SetKey(int value);
-    bool Shift() const { return m_shift; }
+    bool Shift() const { return m_settings.shift; }
     void SetShift(bool value);
-    bool Ctrl() const { return m_ctrl; }
+    bool Ctrl() const { return m_settings.ctrl; }
     void SetCtrl(bool value);
-    bool Alt() const { return m_alt; }
+    bool Alt() const { return m_settings.alt; }
     void SetAlt(bool value);
 
     // Stored and written back; the screen always switches on Enter and a view always zooms.
-    bool EnableZoom() const { return m_enableZoom; }
-    void SetEnableZoom(bool value) { m_enableZoom = value; }
-    bool EnterSwitchViews() const { return m_enterSwitchViews; }
-    void SetEnterSwitchViews(bool value) { m_enterSwitchViews = value; }
+    bool EnableZoom() const { return m_settings.enableZoom; }
+    void SetEnableZoom(bool value) { m_settings.enableZoom = value; }
+    bool EnterSwitchViews() const { return m_settings.enterSwitchViews; }
+    void SetEnterSwitchViews(bool value) { m_settings.enterSwitchViews = value; }
     // Space starts and stops the switch timer.
-    bool SpaceEnableAutoSwitchViews() const { return m_spaceEnableAutoSwitchViews; }
-    void SetSpaceEnableAutoSwitchViews(bool value) { m_spaceEnableAutoSwitchViews = value; }
+    bool SpaceEnableAutoSwitchViews() const { return m_settings.spaceEnableAutoSwitchViews; }
+    void SetSpaceEnableAutoSwitchViews(bool value) { m_settings.spaceEnableAutoSwitchViews = value; }
 
     // View names in showing order; each stands for cfg/Views/<name>.vw.
-    const QStringList &Views() const { return m_views; }
-    void SetViews(const QStringList &names) { m_views = names; }
+    const QStringList &Views() const { return m_settings.views; }
+    void SetViews(const QStringList &names) { m_settings.views = names; }
 
     // The window's context menu (not owned); none by default.
     QMenu *PopupMenu() const { return m_popupMenu; }
@@ -137,25 +137,7 @@ private:
     QTimer *m_switchTimer;
     QPointer<QMenu> m_popupMenu;
 
-    QString m_screenName = QStringLiteral("Screen");
+    // The values a screen file holds.
+    ScreenFile::Content m_settings;
     bool m_active = false;
-    int m_monitorNumber = 0;
-    bool m_fullScreen = true;
-    int m_widthScreen = 640;
-    int m_heightScreen = 480;
-    int m_leftScreen = 0;
-    int m_topScreen = 0;
-    bool m_showOnStartUp = false;
-    bool m_fixedSize = false;
-    bool m_alwaysOnTop = true;
-    bool m_timerEnable = false;
-    int m_timerInterval = ScreenFile::kDefaultTimerIntervalMs;
-    int m_key = 112;
-    bool m_shift = false;
-    bool m_ctrl = false;
-    bool m_alt = false;
-    bool m_enableZoom = true;
-    bool m_enterSwitchViews = true;
-    bool m_spaceEnableAutoSwitchViews = true;
-    QStringList m_views;
 };
