@@ -18,6 +18,7 @@
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
 #include "ProcessUsage.h"
+#include "ScratchFolder.h"
 #include "ui/IPCam2.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -132,6 +133,7 @@ public:
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(QDir(QCoreApplication::applicationDirPath()).filePath("faultcam"),
                         {"--cameras", QString::number(count), "--clip", clipFile, "--fps", QString::number(framesPerSecond)});
+        m_running = std::make_unique<ScratchFolder::RunProcess>(m_process.processId());
         QDeadlineTimer deadline(60'000);
         while (!m_output.contains('\n') || !m_output.startsWith("ports:")) {
             if (deadline.hasExpired() || !m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
@@ -162,11 +164,13 @@ public:
 private:
     QProcess m_process;
     QByteArray m_output;
+    std::unique_ptr<ScratchFolder::RunProcess> m_running;
 };
 
 int runOnce(const QCommandLineParser &options)
 {
-    QTemporaryDir temporary;
+    ScratchFolder temporary;
+    temporary.useAsRuntimeFolder();
     qputenv("SUITE_EXE_DIR", temporary.path().toLocal8Bit());
     if (!InitJpegCodec()) {
         out() << "bench: the JPEG codec cannot be loaded\n";
@@ -339,6 +343,7 @@ int runSweep(const QCommandLineParser &options, const QStringList &arguments)
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         run.start(QCoreApplication::applicationFilePath(), QStringList{"--cameras", k} + passOn);
+        const ScratchFolder::RunProcess running(run.processId());
         run.waitForFinished(-1);
         const QByteArray output = run.readAllStandardOutput();
         QList<QByteArray> result;

@@ -9,9 +9,9 @@
 #include "image/JpegCodec.h"
 #include "image/MotionDetector.h"
 #include "RegistryStore.h"
+#include "ScratchFolder.h"
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QTemporaryDir scratch;
+    ScratchFolder scratch;
     RegistryStore registry(scratch.filePath(QStringLiteral("registry.ini")));
     if (!InitJpegCodec(kJpegCodecLibrary, registry)) {
         std::printf("TurboJPEG (%s) is not installed\n", kJpegCodecLibrary);

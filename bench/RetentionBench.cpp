@@ -2,11 +2,11 @@
 // Prints the time per file, and a bare listing of the same tree for reference.
 #include "archive/SceneRemover.h"
 #include "ConfinedTree.h"
+#include "ScratchFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -34,7 +34,7 @@ qint64 listTree(const QString &root, const QString &relative)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/bench-XXXXXX") : QString());
+    ScratchFolder dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     const QString camera = dir.path() + QStringLiteral("/Cam/");
     for (int f = 0; f < kFolders; ++f) {
         const QString folder = camera + QStringLiteral("2024-01-%1/").arg(f, 3, 10, QLatin1Char('0'));

@@ -2,11 +2,11 @@
 // file system). Prints the ratio plain time / scene time; the goal is at least 0.8.
 #include "archive/Scene.h"
 #include "archive/SceneFrame.h"
+#include "ScratchFolder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -68,7 +68,7 @@ double writePlain(const QString &folder, const std::vector<QByteArray> &stored)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/bench-XXXXXX") : QString());
+    ScratchFolder dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     const std::vector<QByteArray> frames = makeFrames(3000);
     // The same bytes the scene holds: each frame with its comment, plus its index record.
     std::vector<QByteArray> stored;

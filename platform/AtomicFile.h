@@ -2,8 +2,18 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+// The file that a write to `path` replaces, as one text for every spelling of it: the path made
+// absolute, its folder resolved to its real place, and a symbolic link at the end followed to its
+// final target (a relative target read from the link's folder). A link that leads nowhere resolves
+// to where it points; a loop of links is left as it stands.
+QString ResolvedFilePath(const QString &path);
 
 // Replaces a file's content as one step: the bytes go to a temporary file in the same folder, which is
 // flushed and renamed over the old file, so a crash in the middle leaves the previous file whole.
+// A symbolic link is written through: its target gets the content, and the link stays. A file that
+// may not be written (no write permission bit at all, or none for this process) is refused with
+// EACCES, even for an account that could replace it anyway, as a read-only file is refused.
 // The folder must exist. On failure returns false and leaves errno-style code in *error.
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *error = nullptr);

@@ -9,20 +9,38 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// The profile functions trim blanks and tabs, nothing else.
+QString trimBlanks(QStringView text)
+{
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
 } // namespace
 
 IniDocument::Line IniDocument::parseLine(const QString &text)
 {
     Line line{text, {}, {}};
-    const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(QLatin1Char(';')))
+    if (trimBlanks(text).startsWith(QLatin1Char(';')))
         return line;
     const qsizetype eq = text.indexOf(QLatin1Char('='));
     if (eq < 0)
         return line;
-    line.key = text.left(eq).trimmed();
-    line.value = text.mid(eq + 1).trimmed();
+    line.key = trimBlanks(QStringView(text).left(eq));
+    line.value = trimBlanks(QStringView(text).mid(eq + 1));
     return line;
+}
+
+IniDocument::Section IniDocument::newSection(const QString &name)
+{
+    const QString trimmed = trimBlanks(name);
+    return Section{trimmed, QLatin1Char('[') + trimmed + QLatin1Char(']'), {}};
 }
 
 IniDocument IniDocument::fromBytes(const QByteArray &cp1251)
@@ -38,11 +56,11 @@ IniDocument IniDocument::fromBytes(const QByteArray &cp1251)
         // The split leaves one empty piece after the final line end.
         if (i == lines.size() - 1 && line.isEmpty())
             break;
-        const QString trimmed = line.trimmed();
+        const QString trimmed = trimBlanks(line);
         if (trimmed.startsWith(QLatin1Char('['))) {
             const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
             if (close > 0) {
-                doc.m_sections.push_back(Section{trimmed.mid(1, close - 1).trimmed(), {}});
+                doc.m_sections.push_back(Section{trimBlanks(QStringView(trimmed).mid(1, close - 1)), line, {}});
                 current = &doc.m_sections.back();
                 continue;
             }
@@ -61,7 +79,7 @@ QByteArray IniDocument::toBytes() const
     for (const QString &line : m_preamble)
         text += line + QLatin1String("\r\n");
     for (const Section &section : m_sections) {
-        text += QLatin1Char('[') + section.name + QLatin1String("]\r\n");
+        text += section.header + QLatin1String("\r\n");
         for (const Line &line : section.lines)
             text += line.text + QLatin1String("\r\n");
     }
@@ -110,11 +128,11 @@ void IniDocument::writeString(const QString &section, const QString &key, const 
     // A value cannot span lines in the file; line breaks are the caller's to encode.
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString text = key.trimmed() + QLatin1Char('=') + clean;
+    const QString text = trimBlanks(key) + QLatin1Char('=') + clean;
 
     Section *s = findSection(section);
     if (!s) {
-        m_sections.push_back(Section{section.trimmed(), {}});
+        m_sections.push_back(newSection(section));
         s = &m_sections.back();
     }
     for (Line &line : s->lines) {
@@ -125,7 +143,7 @@ void IniDocument::writeString(const QString &section, const QString &key, const 
     }
     // After the last non-blank line, so blank lines that separate sections stay at the end.
     auto insertAt = s->lines.end();
-    while (insertAt != s->lines.begin() && (insertAt - 1)->text.trimmed().isEmpty())
+    while (insertAt != s->lines.begin() && trimBlanks((insertAt - 1)->text).isEmpty())
         --insertAt;
     s->lines.insert(insertAt, parseLine(text));
 }

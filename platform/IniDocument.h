@@ -8,9 +8,10 @@
 #include <vector>
 
 // The text of one INI file in memory, read and written by the rules of the platform's private-profile
-// functions: section and key names compared without regard to case, the first match wins, blanks around
-// names and values trimmed, a new key appended at the end of its section, a new section at the end of
-// the file, and every other line (comments, text before the first section) kept as it stands.
+// functions: section and key names compared without regard to case, the first match wins, blanks and
+// tabs around names and values trimmed (no other character: a value may end in a no-break space), a
+// new key appended at the end of its section, a new section at the end of the file, and every other
+// line (comments, text before the first section, a section's header line) kept as it stands.
 class IniDocument
 {
 public:
@@ -50,12 +51,14 @@ private:
     struct Section
     {
         QString name;
+        QString header;    // the header line as it stands in the file
         std::vector<Line> lines;
     };
 
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
     static Line parseLine(const QString &text);
+    static Section newSection(const QString &name);
 
     QStringList m_preamble;
     std::vector<Section> m_sections;

@@ -93,8 +93,15 @@ bool CustomIniFile::ValueExists(const QString &section, const QString &key)
 
 IniFile::IniFile(QString fileName) : CustomIniFile(std::move(fileName)) {}
 
+void IniFile::HoldIn(std::shared_ptr<IniDocument> content)
+{
+    m_held = std::move(content);
+}
+
 const IniDocument &IniFile::document()
 {
+    if (m_held)
+        return *m_held;
     QFile file(FileName());
     m_document = file.open(QIODevice::ReadOnly) ? IniDocument::fromBytes(file.readAll()) : IniDocument();
     return m_document;
@@ -102,13 +109,23 @@ const IniDocument &IniFile::document()
 
 void IniFile::save(const IniDocument &changed)
 {
+    if (m_held) {
+        *m_held = changed;
+        m_lastError = 0;
+        return;
+    }
+    writeFile(changed);
+    m_document = changed;
+}
+
+void IniFile::writeFile(const IniDocument &content)
+{
     int error = 0;
-    if (!WriteFileAtomically(FileName(), changed.toBytes(), &error)) {
+    if (!WriteFileAtomically(FileName(), content.toBytes(), &error)) {
         m_lastError = error;
         throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FileName()));
     }
     m_lastError = 0;
-    m_document = changed;
 }
 
 QString IniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue)

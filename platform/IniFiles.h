@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The INI file classes the suite's configuration files are read and written with. CustomIniFile gives
 // the typed reads and writes on top of ReadString/WriteString, as the class library's INI classes do:
 // integers as decimal (or "$"/"0x" hexadecimal) text, Booleans written "1"/"0" and read as any non-zero
@@ -78,14 +80,23 @@ public:
     // errno of the last failed write, 0 after a successful one.
     int LastError() const { return m_lastError; }
 
+    // From now on reads and writes work on `content` in memory instead of the file, which stays as it
+    // is; several objects of one file may share one content. nullptr turns back to the file.
+    void HoldIn(std::shared_ptr<IniDocument> content);
+    bool IsHeld() const { return m_held != nullptr; }
+
 protected:
-    // The file as it is now. Read at every call: size and time stamps cannot tell a quick rewrite by
-    // another process from an unchanged file, and configuration files are small.
+    // The file as it is now (or the held content). Read at every call: size and time stamps cannot
+    // tell a quick rewrite by another process from an unchanged file, and configuration files are small.
     const IniDocument &document();
+    // Replaces the file with the changed content (or the held content with it).
     void save(const IniDocument &changed);
+    // Replaces the file with the content, held or not. Raises "Unable to write to <file>".
+    void writeFile(const IniDocument &content);
 
 private:
     IniDocument m_document;
+    std::shared_ptr<IniDocument> m_held;
     int m_lastError = 0;
 };
 

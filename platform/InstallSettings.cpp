@@ -42,4 +42,19 @@ QString commandButtonProxyPassword()
     return value(QStringLiteral("CommandButton"), QStringLiteral("ProxyPassword"), QStringLiteral("trindelux"));
 }
 
+QString productSiteAddress()
+{
+    return value(QStringLiteral("Links"), QStringLiteral("Site"), QStringLiteral("https://www.kestrolvane.example/orbisentry/"));
+}
+
+QString companySiteAddress()
+{
+    return value(QStringLiteral("Links"), QStringLiteral("CompanySite"), QStringLiteral("https://www.kestrolvane.example/"));
+}
+
+QString systemInformationTool()
+{
+    return value(QStringLiteral("Tools"), QStringLiteral("SystemInformation"), QString());
+}
+
 } // namespace InstallSettings

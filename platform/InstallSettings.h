@@ -23,4 +23,11 @@ QString vktpPassword();
 QString commandButtonPassword();
 QString commandButtonProxyPassword();
 
+// The web addresses the about boxes link to: the product's page and the maker's home page.
+QString productSiteAddress();
+QString companySiteAddress();
+
+// The system information tool the about boxes start; empty (the default) starts nothing.
+QString systemInformationTool();
+
 } // namespace InstallSettings

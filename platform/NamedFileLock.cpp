@@ -83,9 +83,28 @@ int openLockFile(const QByteArray &path)
 
 } // namespace
 
+namespace {
+
+bool isOwnFolder(const QString &path, bool mustBeOwned)
+{
+    struct stat st {};
+    if (!path.startsWith(QLatin1Char('/')) || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && (!mustBeOwned || st.st_uid == ::geteuid());
+}
+
+} // namespace
+
 QString NamedFileLock::defaultLockFolder()
 {
-    return QStringLiteral("/tmp/orbsen-ini-locks");
+    const QString subfolder = QStringLiteral("/orbsen-ini-locks");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isOwnFolder(runtime, false))
+        return runtime + subfolder;
+    const QString userRuntime = QStringLiteral("/run/user/%1").arg(::geteuid());
+    if (isOwnFolder(userRuntime, true))
+        return userRuntime + subfolder;
+    return QStringLiteral("/tmp") + subfolder;
 }
 
 NamedFileLock::NamedFileLock(const QString &name, const QString &lockFolder)

@@ -6,18 +6,22 @@
 
 // A lock shared by every thread and every process of the machine that uses the same name, like a
 // named mutex: re-entrant for the thread that holds it (in whichever object it took it), exclusive
-// between threads of one process, and between processes through `flock` on a lock file in a folder
-// that every account can use. The lock file's name is a hash of the lock name, so any text may serve
-// as a name. A process that dies while holding the lock releases it: the system drops its `flock`.
+// between threads of one process, and between processes through `flock` on a lock file in a lock
+// folder. The lock file's name is a hash of the lock name, so any text may serve as a name. A process
+// that dies while holding the lock releases it: the system drops its `flock`.
 //
 // When the lock file cannot be opened, the lock still serialises the threads of this process but no
 // longer guards against other processes (isGuardedAcrossProcesses() is false).
 class NamedFileLock
 {
 public:
-    // The shared lock folder: /tmp/orbsen-ini-locks, made with mode 1777 when missing.
+    // "orbsen-ini-locks" in the user's runtime folder: XDG_RUNTIME_DIR, or /run/user/<uid> when that is
+    // not set, which the system empties when the user's last session ends. Only a user without a
+    // runtime folder falls back to the shared /tmp/orbsen-ini-locks. Lock files are never removed
+    // while a program may use them, so they belong where they are cleaned up for us.
     static QString defaultLockFolder();
 
+    // The folder is made with mode 1777 when missing, so that every account can add its lock files.
     explicit NamedFileLock(const QString &name, const QString &lockFolder = defaultLockFolder());
     ~NamedFileLock();
     NamedFileLock(const NamedFileLock &) = delete;

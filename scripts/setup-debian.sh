@@ -1,26 +1,71 @@
 #!/usr/bin/env bash
-# Installs everything the suite needs to build, run and test on Debian 12, from Debian's packages.
+# Installs from Debian 12's packages what the suite needs to build and run; with --tests, also what its
+# tests need (test libraries, the real peers the tests talk to, clang for fuzzing). Nothing else: the run
+# packages bring no service of their own onto the machine, and a test peer that does is left stopped and
+# disabled.
+#
+#   setup-debian.sh [--tests]          install what is missing
+#   setup-debian.sh [--tests] --list   print the packages, one a line, and install nothing
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libx11-xcb-dev libxkbcommon-dev
-    libturbojpeg0-dev libjpeg62-turbo-dev
-    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth ffmpeg libxcb-xtest0-dev
-    clang libclang-rt-14-dev
-    fonts-dejavu-core fonts-liberation
-    motion
+run_packages=(
+    build-essential cmake ninja-build
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    pkg-config libxcb1-dev # the desktop services (hot keys) talk X11 through xcb
+    libturbojpeg0          # loaded by the camera engine when it starts
+    fonts-dejavu-core      # captions and titles are drawn into the pictures
 )
+test_packages=(
+    libgtest-dev libgmock-dev libturbojpeg0-dev
+    xvfb libxcb-xtest0-dev # X11 tests: an X server of their own, keys typed through XTest
+    ffmpeg                 # a real camera peer: serves MJPEG over HTTP
+    motion                 # a real camera peer: serves the MJPEG it re-encodes (its service stays off)
+    clang libclang-rt-14-dev
+)
+
+tests=0
+list=0
+for argument in "$@"; do
+    case "$argument" in
+        --tests) tests=1 ;;
+        --list) list=1 ;;
+        *) echo "usage: $0 [--tests] [--list]" >&2; exit 64 ;;
+    esac
+done
+packages=("${run_packages[@]}")
+[ "$tests" -eq 1 ] && packages+=("${test_packages[@]}")
+if [ "$list" -eq 1 ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    installed "$p" || missing+=("$p")
 done
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+[ "$tests" -eq 1 ] || exit 0
+
+# A test peer is started by hand by the tests that use it, never at boot: every service that a test
+# package ships is stopped and disabled, at each run, so a machine set up before this rule is mended too.
+for p in "${test_packages[@]}"; do
+    installed "$p" || continue
+    while read -r unit; do
+        if [ -d /run/systemd/system ]; then
+            "${sudo_cmd[@]}" systemctl disable --now --quiet "$unit" 2>/dev/null || true
+        else
+            "${sudo_cmd[@]}" systemctl disable --quiet "$unit" 2>/dev/null || true
+        fi
+    done < <(dpkg -L "$p" | sed -n 's#^/\(usr/\)\?lib/systemd/system/\([^/]*\.\(service\|socket\|timer\)\)$#\2#p')
+    while read -r script; do
+        "${sudo_cmd[@]}" invoke-rc.d --quiet "$script" stop 2>/dev/null || true
+        "${sudo_cmd[@]}" update-rc.d "$script" disable >/dev/null 2>&1 || true
+    done < <(dpkg -L "$p" | sed -n 's#^/etc/init\.d/\([^/]*\)$#\1#p')
+done

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the suite and starts the monitoring station.
+# Installs what the suite needs to build and run, builds it (without its tests) and starts the
+# monitoring station.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup-debian.sh"
-"$here/scripts/build.sh"
+"$here/scripts/build.sh" -DSUITE_BUILD_TESTS=OFF
 bin="${BUILD_DIR:-$here/build}/bin"
 if [ -x "$bin/orbsen" ]; then
     exec "$bin/orbsen" "$@"

@@ -174,7 +174,7 @@ void TSheduler::LoadFromFile(const QString &cameraFileName)
     if (!QFileInfo(cameraFileName).isFile())
         return;
     // The camera file's own lock, so that a configurator saving the file meanwhile is never half seen.
-    NamedFileLock lock(TIniFileEx::LockNameFor(cameraFileName));
+    NamedFileLock lock(TIniFileEx::FileLockName(cameraFileName));
     NamedFileLockGuard locked(lock);
     IniFile ini(cameraFileName);
     Active = ini.ReadBool(kSection, QStringLiteral("Active"), false);
@@ -193,12 +193,17 @@ void TSheduler::SaveToFile(const QString &cameraFileName) const
 {
     // Read, change and write back under the camera file's lock: two programs saving the same camera at
     // once must not lose each other's changes.
-    NamedFileLock lock(TIniFileEx::LockNameFor(cameraFileName));
+    NamedFileLock lock(TIniFileEx::FileLockName(cameraFileName));
     NamedFileLockGuard locked(lock);
     MemIniFile ini(cameraFileName);
+    WriteTo(ini);
+    ini.UpdateFile();
+}
+
+void TSheduler::WriteTo(CustomIniFile &ini) const
+{
     ini.EraseSection(kSection);
     ini.WriteBool(kSection, QStringLiteral("Active"), Active);
     for (int i = 0; i < Items.Count(); ++i)
         ini.WriteString(kSection, QStringLiteral("Job%1").arg(i), Items.GetItem(i).ToText());
-    ini.UpdateFile();
 }

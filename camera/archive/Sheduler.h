@@ -23,6 +23,8 @@ enum TJobType {
     jtRecordAndAlarm = 5,
 };
 
+class CustomIniFile;
+
 class TShedulerItem
 {
 public:
@@ -87,6 +89,9 @@ public:
     // Rewrites the "Sheduler" section and keeps the rest of the file as it was read. Errors of the INI
     // store (an unwritable file) reach the caller as EIniFileException.
     void SaveToFile(const QString &cameraFileName) const;
+    // The section alone (erased and written again, at the end of the file), into an INI object that the
+    // caller saves.
+    void WriteTo(CustomIniFile &ini) const;
 
     bool Active = false;
     TShedulerItems Items;

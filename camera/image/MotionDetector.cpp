@@ -345,8 +345,14 @@ bool TMotionDetector::SaveToFile(const QString &fileName)
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!QDir(folder).exists() && !CreateDirectoryTree(folder))
         return false;
+    IniFile ini(fileName);
+    WriteTo(ini);
+    return true;
+}
+
+void TMotionDetector::WriteTo(CustomIniFile &ini) const
+{
     try {
-        IniFile ini(fileName);
         ini.WriteInteger(kSection, QStringLiteral("Columns"), m_columns);
         ini.WriteInteger(kSection, QStringLiteral("Rows"), m_rows);
         ini.WriteFloat(kSection, QStringLiteral("GlobalSensitivity"), m_globalSensitivity);
@@ -363,5 +369,4 @@ bool TMotionDetector::SaveToFile(const QString &fileName)
     } catch (const Exception &) {
         // Write errors are not reported; the configurator saves the rest of the camera file regardless.
     }
-    return true;
 }

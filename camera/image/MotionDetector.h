@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CustomIniFile;
 class TCamImage;
 
 // Decides frame by frame whether a camera picture shows motion. The picture is cut into a grid of cells
@@ -77,6 +78,8 @@ public:
     // created.
     bool LoadFromFile(const QString &fileName);
     bool SaveToFile(const QString &fileName);
+    // The keys alone, into an INI object that the caller saves; write errors are not reported.
+    void WriteTo(CustomIniFile &ini) const;
 
     // Results of the last analysis.
     double LastIntensity() const { return m_lastIntensity; }

@@ -1,11 +1,10 @@
 #include "ini/IniFileEx.h"
 
+#include "AtomicFile.h"
 #include "Clock.h"
 #include "ini/IniLongValue.h"
 #include "SystemError.h"
 #include "util/utils.h"
-
-#include <QDir>
 
 #include <cerrno>
 #include <memory>
@@ -74,7 +73,7 @@ QString dateTimeText(const QDateTime &value, const FormatSettings &settings)
 
 TIniFileEx::TIniFileEx(QString fileName)
     : IniFile(fileName),
-      m_lock(LockNameFor(QDir::cleanPath(QDir::current().absoluteFilePath(fileName)))),
+      m_lock(FileLockName(FileName())),
       m_clock(&Clock::system()),
       m_pause(WaitMilliseconds)
 {
@@ -82,6 +81,11 @@ TIniFileEx::TIniFileEx(QString fileName)
 
 // Nothing is flushed on destruction (every write has already reached the file), so no lock is taken.
 TIniFileEx::~TIniFileEx() = default;
+
+QString TIniFileEx::FileLockName(const QString &fileName)
+{
+    return LockNameFor(ResolvedFilePath(fileName));
+}
 
 QString TIniFileEx::LockNameFor(const QString &path)
 {
@@ -121,12 +125,19 @@ void TIniFileEx::requireKey(const QString &key) const
 
 void TIniFileEx::saveRetried(const std::function<void(IniDocument &)> &change)
 {
-    const qint64 deadline = m_clock->tickMs() + kWriteRetryMs;
-    for (;;) {
+    retried([&] {
         IniDocument changed = document();
         change(changed);
+        save(changed);
+    });
+}
+
+void TIniFileEx::retried(const std::function<void()> &attempt)
+{
+    const qint64 deadline = m_clock->tickMs() + kWriteRetryMs;
+    for (;;) {
         try {
-            save(changed);
+            attempt();
             return;
         } catch (const EIniFileException &e) {
             const int code = LastError();
@@ -135,6 +146,23 @@ void TIniFileEx::saveRetried(const std::function<void(IniDocument &)> &change)
         }
         m_pause(kWriteRetryStepMs);
     }
+}
+
+TIniFileEx::Update::Update(TIniFileEx &ini)
+    : m_ini(ini), m_locked(ini.m_lock), m_content(std::make_shared<IniDocument>(ini.document())), m_plain(ini.FileName())
+{
+    m_ini.HoldIn(m_content);
+    m_plain.HoldIn(m_content);
+}
+
+TIniFileEx::Update::~Update()
+{
+    m_ini.HoldIn(nullptr);
+}
+
+void TIniFileEx::Update::Commit()
+{
+    m_ini.retried([&] { m_ini.writeFile(*m_content); });
 }
 
 QString TIniFileEx::ReadString(const QString &section, const QString &key, const QString &defaultValue)

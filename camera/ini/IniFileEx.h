@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Clock;
 
@@ -22,14 +23,18 @@ class Clock;
 class TIniFileEx : public IniFile
 {
 public:
-    // The file itself is neither opened nor created here. The lock is named after the absolute, cleaned
-    // path, so a relative name and "." or ".." steps lead to the same lock as the plain path.
+    // The file itself is neither opened nor created here. The lock is the one FileLockName names.
     explicit TIniFileEx(QString fileName);
     ~TIniFileEx() override;
 
-    // "ini file lock mutex" and the path, lower-cased, doubled separators collapsed and every character
-    // that a lock name may not hold (" * / : < > ? \ |) replaced with "_". The same file spelt in other
-    // letter case or with doubled separators gets the same name.
+    // The name of the lock of an INI file, for every program and class that locks one: LockNameFor the
+    // file a save to it replaces (ResolvedFilePath), so a relative name, "." or ".." steps, a linked
+    // folder or a link to the file lead to the same lock as the plain path.
+    static QString FileLockName(const QString &fileName);
+
+    // The naming rule by itself: "ini file lock mutex" and the path, lower-cased, doubled separators
+    // collapsed and every character that a lock name may not hold (" * / : < > ? \ |) replaced with
+    // "_". The same file spelt in other letter case or with doubled separators gets the same name.
     static QString LockNameFor(const QString &path);
 
     // How long a failing write is retried, and the pause between attempts.
@@ -69,6 +74,33 @@ public:
     // The lock every operation takes; a caller may hold it across several operations.
     NamedFileLock &FileLock() { return m_lock; }
 
+    // One save of the whole file for a caller that writes many keys (a camera file has a hundred and
+    // more): while an Update lives, the lock is held and every read and write of the object (and of
+    // its plain twin) works on the file's content in memory, read once. Commit replaces the file with
+    // it in one step, retried for one second as a single write is; an update that is not committed
+    // leaves the file as it was. The content is exactly what the same writes made one by one would
+    // have left.
+    class Update
+    {
+    public:
+        explicit Update(TIniFileEx &ini);
+        ~Update();
+        Update(const Update &) = delete;
+        Update &operator=(const Update &) = delete;
+
+        // A plain INI object of the same file on the same content, for keys that their owners write by
+        // the plain INI rules.
+        IniFile &PlainFile() { return m_plain; }
+        // Raises EIniFileException "<system error text> -> Unable to write to <file>".
+        void Commit();
+
+    private:
+        TIniFileEx &m_ini;
+        NamedFileLockGuard m_locked;
+        std::shared_ptr<IniDocument> m_content;
+        IniFile m_plain;
+    };
+
 protected:
     // "dd.mm.yyyy", "hh:nn:ss.zzzz", "." between seconds and milliseconds and in numbers.
     FormatSettings formatSettings() const override;
@@ -77,6 +109,7 @@ private:
     void requireSection(const QString &section) const;
     void requireKey(const QString &key) const;
     void saveRetried(const std::function<void(IniDocument &)> &change);
+    void retried(const std::function<void()> &attempt);
 
     NamedFileLock m_lock;
     const Clock *m_clock;

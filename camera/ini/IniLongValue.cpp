@@ -17,8 +17,9 @@ int storedCount(const IniDocument &document, const QString &section, const QStri
 
 bool needsQuotes(const QString &chunk)
 {
-    // Whatever the reader trims from a value's ends, the no-break space of Windows-1251 included.
-    const auto special = [](QChar c) { return c.unicode() <= 32 || c.isSpace() || c == QLatin1Char('"'); };
+    // A blank or control character (the reader trims blanks and tabs) or a quote at either end. The
+    // no-break space is none of them: it is kept at the ends of a value as it stands.
+    const auto special = [](QChar c) { return c.unicode() <= 32 || c == QLatin1Char('"'); };
     return !chunk.isEmpty() && (special(chunk.front()) || special(chunk.back()));
 }
 

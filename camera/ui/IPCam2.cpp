@@ -221,15 +221,17 @@ void TIPCam2::LoadFromFile(const QString &fileName)
 void TIPCam2::SaveToFile(const QString &fileName)
 {
     CreateDirectoryTree(QFileInfo(fileName).path());
+    // A hundred and more keys: written one by one, each would rewrite (and flush) the whole file.
+    TIniFileEx ini(fileName);
+    TIniFileEx::Update update(ini);
     try {
-        TIniFileEx ini(fileName);
         CamFile::WriteSettings(ini, *this);
-        ini.UpdateFile();
     } catch (const Exception &) {
         // The control's own keys stop at the failing write; the detector and the schedule still write.
     }
-    m_detector->SaveToFile(fileName);
-    m_sheduler->SaveToFile(fileName);
+    m_detector->WriteTo(update.PlainFile());
+    m_sheduler->WriteTo(update.PlainFile());
+    update.Commit();
 }
 
 void TIPCam2::WriteLog(const QString &text)

@@ -59,8 +59,9 @@ public:
     // control first and does not connect. A 64-bit value that is no number raises EConvertError; the
     // detector and the schedule then keep their values.
     void LoadFromFile(const QString &fileName);
-    // Writes the camera file: the control's sections (a failing write ends them silently), then the
-    // detector's keys and the schedule's section. Errors of the schedule's writer reach the caller.
+    // Writes the camera file: the control's sections, then the detector's keys and the schedule's
+    // section, exactly as they would stand written key by key, but in one locked replacement of the
+    // file. A file that cannot be written raises EIniFileException and is left as it was.
     void SaveToFile(const QString &fileName);
 
     // A line in the camera's log when Logging is on.

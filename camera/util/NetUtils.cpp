@@ -81,18 +81,25 @@ quint32 ResolveHost(const QString &host)
 
 quint32 ResolveHost(const QString &host, const StopEvent &stop)
 {
+    return ResolveHost(host, stop, &Sockets::lookupIPv4);
+}
+
+quint32 ResolveHost(const QString &host, const StopEvent &stop, const HostLookup &lookup)
+{
     QByteArray bytes;
     if (!hostBytes(host, &bytes))
         return kInAddrNone;
     quint32 address = kInAddrNone;
     if (Sockets::parseDottedIPv4(bytes, &address))
         return address;
+    if (stop.isSet())
+        return kInAddrNone;
 
     auto pending = std::make_shared<PendingLookup>();
     try {
-        std::thread([pending, bytes] {
+        std::thread([pending, bytes, lookup] {
             quint32 found = kInAddrNone;
-            if (!Sockets::lookupIPv4(bytes, &found))
+            if (!lookup(bytes, &found))
                 found = kInAddrNone;
             std::lock_guard lock(pending->mutex);
             pending->address = found;
@@ -101,7 +108,7 @@ quint32 ResolveHost(const QString &host, const StopEvent &stop)
         }).detach();
     } catch (const std::system_error &) {
         // No thread to spare: look up here, at the cost of a slower stop.
-        return ResolveHost(host);
+        return lookup(bytes, &address) ? address : kInAddrNone;
     }
     std::unique_lock lock(pending->mutex);
     while (!pending->finished) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 // A dotted IPv4 address: four numbers up to 255 (leading zeros allowed) with blanks allowed around it.
 bool IsValidIPv4(const QString &text);
@@ -17,3 +20,8 @@ quint32 ResolveHost(const QString &host);
 // The same for a worker thread: gives up with kInAddrNone as soon as stop is set, so a slow name
 // server cannot hold up stopping the worker (the lookup finishes in the background and is dropped).
 quint32 ResolveHost(const QString &host, const StopEvent &stop);
+
+// A name lookup: true with the first IPv4 address of the name (network byte order). The system's
+// resolver by default; tests give one of their own, so that no test asks a name server.
+using HostLookup = std::function<bool(const QByteArray &name, quint32 *address)>;
+quint32 ResolveHost(const QString &host, const StopEvent &stop, const HostLookup &lookup);

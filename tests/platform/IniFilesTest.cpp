@@ -3,9 +3,15 @@
 #include "Printers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +41,39 @@ TEST(IniDocument, PrivateProfileReadRules)
     EXPECT_EQ(d.readString(QStringLiteral("General"), QStringLiteral("Other"), def), def) << "only the first section counts";
     EXPECT_EQ(d.readString(QStringLiteral("Missing"), QStringLiteral("Name"), def), def);
     EXPECT_EQ(d.keys(QStringLiteral("general")), (QStringList{"Name", "name", "Quoted", "Half", "Empty"}));
+}
+
+TEST(IniDocument, OnlyBlanksAndTabsAreTrimmed)
+{
+    // 0xA0 is the no-break space in Windows-1251; \x0B a vertical tab.
+    const IniDocument d = doc("[S]\r\nNbsp=value\xA0\r\nLead=\xA0value\r\nTabs=\t padded \t\r\nVt=\x0Bv\x0B\r\n"
+                              " \tKey\xA0 \t= x\r\n\t[ Tabbed\t]\r\nA=1\r\n");
+    const struct { const char *section; const char *key; QString value; } cases[] = {
+        {"S", "Nbsp", QStringLiteral("value\u00A0")},
+        {"S", "Lead", QStringLiteral("\u00A0value")},
+        {"S", "Tabs", QStringLiteral("padded")},
+        {"S", "Vt", QStringLiteral("\vv\v")},
+        {"S", "Key\u00A0", QStringLiteral("x")},
+        {"Tabbed", "A", QStringLiteral("1")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(d.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("<missing>")), c.value) << c.key;
+    EXPECT_EQ(d.keys(QStringLiteral("S")).last(), QStringLiteral("Key\u00A0"));
+}
+
+TEST(IniDocument, HeaderLinesStandAsTheyWereWritten)
+{
+    const QByteArray text = "; top\r\n  [Main]   ; the main section\r\nA=1\r\n\r\n\t[Other]\t;x\r\nB=2\r\n[Last]garbage\r\nC=3\r\n";
+    IniDocument d = doc(text.constData());
+    EXPECT_EQ(d.toBytes(), text) << "read and written back unchanged";
+    EXPECT_EQ(d.sections(), (QStringList{"Main", "Other", "Last"}));
+    d.writeString(QStringLiteral("main"), QStringLiteral("A"), QStringLiteral("10"));
+    d.writeString(QStringLiteral("Main"), QStringLiteral("New"), QStringLiteral("n"));
+    d.deleteKey(QStringLiteral("Other"), QStringLiteral("B"));
+    d.writeString(QStringLiteral(" Added\t"), QStringLiteral("D"), QStringLiteral("4"));
+    d.eraseSection(QStringLiteral("Last"));
+    EXPECT_EQ(d.toBytes(), QByteArray("; top\r\n  [Main]   ; the main section\r\nA=10\r\nNew=n\r\n\r\n\t[Other]\t;x\r\n"
+                                      "[Added]\r\nD=4\r\n"));
 }
 
 TEST(IniDocument, ReadsAreCappedAtTheProfileLimit)
@@ -114,4 +153,25 @@ TEST(MemIniFile, WritesOnlyOnUpdate)
     EXPECT_EQ(readAll(path), QByteArray("[Sheduler]\r\nCount=1\r\n"));
     mem.SetStrings({QStringLiteral("[X]"), QStringLiteral("a=1")});
     EXPECT_EQ(mem.GetStrings(), (QStringList{"[X]", "a=1"}));
+}
+
+TEST(MemIniFile, UpdateWritesThroughALinkAndRefusesAReadOnlyFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target.ini"));
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_EQ(::symlink("target.ini", QFile::encodeName(link).constData()), 0);
+    MemIniFile mem(link);
+    mem.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+    mem.UpdateFile();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(target), QByteArray("[S]\r\nK=v\r\n"));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+    mem.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("changed"));
+    EXPECT_THROW(mem.UpdateFile(), EIniFileException);
+    IniFile plain(target);
+    EXPECT_THROW(plain.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("changed")), EIniFileException);
+    EXPECT_EQ(plain.LastError(), EACCES);
+    EXPECT_EQ(readAll(target), QByteArray("[S]\r\nK=v\r\n"));
 }

@@ -61,12 +61,34 @@ TEST_F(NamedFileLockTest, MakesASharedFolderAndFileNamedByHash)
     EXPECT_NE(other.lockFilePath(), lock.lockFilePath());
 }
 
-TEST_F(NamedFileLockTest, DefaultFolderIsOpenToEveryAccount)
+TEST_F(NamedFileLockTest, DefaultFolderIsInTheUsersRuntimeFolder)
 {
+    // The test main gives this process a runtime folder of its own.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    ASSERT_FALSE(runtime.isEmpty());
+    EXPECT_EQ(NamedFileLock::defaultLockFolder(), runtime + QStringLiteral("/orbsen-ini-locks"));
     NamedFileLock lock(QStringLiteral("named file lock test default folder"));
     ASSERT_TRUE(lock.isGuardedAcrossProcesses());
-    EXPECT_EQ(modeOf(NamedFileLock::defaultLockFolder()) & 01777, mode_t(01777));
-    EXPECT_TRUE(lock.lockFilePath().startsWith(NamedFileLock::defaultLockFolder() + QLatin1Char('/')));
+    EXPECT_TRUE(lock.lockFilePath().startsWith(runtime + QStringLiteral("/orbsen-ini-locks/")));
+    EXPECT_TRUE(QFileInfo::exists(lock.lockFilePath()));
+}
+
+TEST_F(NamedFileLockTest, WithoutAUsableRuntimeVariableTheSystemsRuntimeFolderOrTmpServes)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const QString userRuntime = QStringLiteral("/run/user/%1").arg(::geteuid());
+    struct stat st {};
+    const bool hasUserRuntime = ::stat(QFile::encodeName(userRuntime).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+                                && st.st_uid == ::geteuid();
+    const QString fallback = (hasUserRuntime ? userRuntime : QStringLiteral("/tmp")) + QStringLiteral("/orbsen-ini-locks");
+    for (const QByteArray &value : {QByteArray(), QByteArray("relative/run"), QFile::encodeName(dir.filePath("missing"))}) {
+        if (value.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", value);
+        EXPECT_EQ(NamedFileLock::defaultLockFolder(), fallback) << value.constData();
+    }
+    qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 TEST_F(NamedFileLockTest, ReentrantForTheHoldingThreadAndVisibleToOtherOpens)

@@ -14,6 +14,7 @@
 #include "ProcessUsage.h"
 #include "ReturnLatency.h"
 #include "SceneCheck.h"
+#include "ScratchFolder.h"
 #include "ui/IPCam2.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -47,6 +47,7 @@ QSize parseSize(const QString &text, QSize fallback)
 
 int runChild(const QCommandLineParser &options)
 {
+    ScratchFolder::endWithParent();
     QStringList camFiles;
     CameraRig::Settings settings;
     settings.folder = options.value("folder");
@@ -142,7 +143,9 @@ int runParent(const QCommandLineParser &options)
     const qint64 seconds = qMax<qint64>(5, options.value("seconds").toLongLong());
     const int imageTimeOutMs = qMax(1000, options.value("image-timeout-ms").toInt());
 
-    QTemporaryDir temporary;
+    // Removed at the end, also when the soak is interrupted; the controls' INI locks go there too.
+    ScratchFolder temporary;
+    temporary.useAsRuntimeFolder();
     const QString folder = options.isSet("folder") ? options.value("folder") : temporary.path();
     QDir().mkpath(folder);
     // The scene check decodes every frame; the codec's start-up record goes into the soak's folder.
@@ -207,6 +210,7 @@ int runParent(const QCommandLineParser &options)
                     {"--child", "--ports", ports.join(','), "--seconds", QString::number(left), "--folder", folder,
                      "--report", reportPath, "--view", options.value("view"), "--image-timeout-ms",
                      QString::number(imageTimeOutMs)});
+        const ScratchFolder::RunProcess running(child.processId());
         child.waitForFinished(int(left + 120) * 1000);
         runEnd = Clock::now();
         if (child.exitStatus() == QProcess::CrashExit || child.state() != QProcess::NotRunning) {

@@ -1,3 +1,5 @@
+#include "TestRuntimeDir.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -6,6 +8,7 @@
 // Tests read and write texts as a Russian machine does: decimal comma, dd.MM.yyyy, 24-hour times.
 int main(int argc, char **argv)
 {
+    TestRuntimeDir runtimeDir;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

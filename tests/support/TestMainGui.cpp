@@ -1,3 +1,4 @@
+#include "TestRuntimeDir.h"
 #include "XvfbServer.h"
 
 #include <QApplication>
@@ -21,10 +22,11 @@ int main(int argc, char **argv)
             return RUN_ALL_TESTS();
         }
     }
-    std::unique_ptr<XvfbSession> xvfb;
+    TestRuntimeDir runtimeDir;
+    std::unique_ptr<XvfbServer> xvfb;
     if (std::getenv("SUITE_TEST_XVFB")) {
         std::string error;
-        xvfb = XvfbSession::FromEnvironment(&error);
+        xvfb = XvfbServer::StartFromEnvironment(&error);
         if (!xvfb) {
             std::fprintf(stderr, "no X server for the tests: %s\n", error.c_str());
             return 1;

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -100,38 +99,21 @@ XvfbServer::~XvfbServer()
     reap(m_pid);
 }
 
-std::unique_ptr<XvfbSession> XvfbSession::FromEnvironment(std::string *error)
+std::unique_ptr<XvfbServer> XvfbServer::StartFromEnvironment(std::string *error)
 {
     std::vector<std::string> sizes;
-    std::stringstream list(std::getenv("SUITE_TEST_XVFB") ? std::getenv("SUITE_TEST_XVFB") : "");
+    const char *listed = std::getenv("SUITE_TEST_XVFB");
+    std::stringstream list(listed ? listed : "");
     for (std::string size; std::getline(list, size, ',');) {
         if (!size.empty())
             sizes.push_back(size);
     }
     if (sizes.empty())
         sizes.push_back("1280x1024");
-
-    std::unique_ptr<XvfbSession> session(new XvfbSession);
-    std::string runtime = (std::filesystem::temp_directory_path() / "suite-xdg-XXXXXX").string();
-    if (!mkdtemp(runtime.data())) {
-        *error = "cannot make a runtime folder";
-        return nullptr;
+    std::unique_ptr<XvfbServer> server = Start(sizes, error);
+    if (server) {
+        setenv("DISPLAY", server->DisplayName().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
     }
-    session->m_runtimeDir = runtime;
-    session->m_server = XvfbServer::Start(sizes, error);
-    if (!session->m_server)
-        return nullptr;
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("DISPLAY", session->m_server->DisplayName().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return session;
-}
-
-XvfbSession::~XvfbSession()
-{
-    m_server.reset();
-    if (!m_runtimeDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_runtimeDir, ignored);
-    }
+    return server;
 }

@@ -14,6 +14,11 @@ class XvfbServer
 public:
     // Starts the server and waits until it takes connections; nullptr (with *error) when it cannot.
     static std::unique_ptr<XvfbServer> Start(const std::vector<std::string> &screenSizes, std::string *error);
+    // What the GUI test main does for an X11 test program: starts a server with the screens that the
+    // variable SUITE_TEST_XVFB lists ("1280x1024" or "1280x1024,1024x768"; add_suite_test's NEEDS_X11
+    // and X11_SCREENS set it) and points DISPLAY and Qt's platform (xcb) at it. Made before the
+    // application object, ended after it.
+    static std::unique_ptr<XvfbServer> StartFromEnvironment(std::string *error);
     ~XvfbServer();
     XvfbServer(const XvfbServer &) = delete;
     XvfbServer &operator=(const XvfbServer &) = delete;
@@ -26,21 +31,4 @@ private:
 
     pid_t m_pid;
     int m_display;
-};
-
-// The environment the GUI test main gives an X11 test program: a private XDG runtime folder (Qt's xcb
-// platform wants one), its own Xvfb, DISPLAY and the xcb platform. The screens come from the variable
-// SUITE_TEST_XVFB ("1280x1024" or "1280x1024,1024x768"; CMake's add_suite_test NEEDS_X11 sets it).
-// Made before the application object, ended after it.
-class XvfbSession
-{
-public:
-    static std::unique_ptr<XvfbSession> FromEnvironment(std::string *error);
-    ~XvfbSession();
-
-private:
-    XvfbSession() = default;
-
-    std::unique_ptr<XvfbServer> m_server;
-    std::string m_runtimeDir;
 };

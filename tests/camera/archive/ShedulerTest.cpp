@@ -334,7 +334,7 @@ TEST_F(ShedulerFileTest, SaveWaitsForTheCameraFilesLock)
     // A configurator holding the camera file's lock (as TIniFileEx does while it writes) keeps the
     // schedule's read-modify-write out until it is done, so neither loses the other's keys.
     write("[General]\r\nCamName=x\r\n");
-    NamedFileLock held(TIniFileEx::LockNameFor(m_path));
+    NamedFileLock held(TIniFileEx::FileLockName(m_path));
     held.lock();
     std::atomic<bool> saved{false};
     std::thread saver([&] {

@@ -5,8 +5,11 @@
 //                                    Writer<writer>Round<round> after each
 //   read <file>                      read [Data] Value until [Control] Done=1; prints "reads=N distinct=D"
 //   hold <file>                      take the file's lock, print "locked", wait to be killed
+//   schedule <file> <rounds>         save a schedule of ScheduleItems(round) items, round 1..rounds
 //   crash-save <file> <bytes>        die (file size limit) while saving a value longer than <bytes>
 
+#include "archive/Sheduler.h"
+#include "Clock.h"
 #include "ini/IniFileEx.h"
 #include "ini/IniTestValues.h"
 
@@ -70,6 +73,18 @@ int hold(const QString &file)
         ::pause();
 }
 
+int schedule(const QString &file, int rounds)
+{
+    for (int round = 1; round <= rounds; ++round) {
+        TSheduler sheduler(Clock::system());
+        sheduler.Active = true;
+        for (int item = 0; item < ScheduleItems(round); ++item)
+            sheduler.Items.AddItem(1 + item % 7, jtRecord, QTime(item / 7, 0), QTime(item / 7, 30));
+        sheduler.SaveToFile(file);
+    }
+    return 0;
+}
+
 int crashSave(const QString &file, long limitBytes)
 {
     const rlimit noCore{0, 0};
@@ -96,6 +111,8 @@ int main(int argc, char **argv)
             return read(file);
         if (mode == QLatin1String("hold") && argc == 3)
             return hold(file);
+        if (mode == QLatin1String("schedule") && argc == 4)
+            return schedule(file, std::atoi(argv[3]));
         if (mode == QLatin1String("crash-save") && argc == 4)
             return crashSave(file, std::atol(argv[3]));
     } catch (const Exception &e) {

@@ -26,10 +26,11 @@ constexpr int kChildRunMs = 120000;
 const QString kData = QStringLiteral("Data");
 const QString kValue = QStringLiteral("Value");
 
-std::unique_ptr<QProcess> startChild(const QStringList &arguments)
+std::unique_ptr<QProcess> startChild(const QStringList &arguments, const QString &workingDirectory = QString())
 {
     auto child = std::make_unique<QProcess>();
     child->setProcessChannelMode(QProcess::MergedChannels);
+    child->setWorkingDirectory(workingDirectory);
     child->start(QStringLiteral(INI_FILE_EX_CHILD), arguments);
     return child;
 }
@@ -84,6 +85,27 @@ TEST_F(IniFileExProcessTest, ProcessesRewritingOneFileLoseNothingAndReadersSeeWh
     int writer = 0, round = 0;
     EXPECT_TRUE(IsWholeWriterValue(ini.ReadString(kData, kValue, {}), &writer, &round));
     EXPECT_EQ(round, kRounds) << "the last value stored is some writer's last round";
+}
+
+TEST_F(IniFileExProcessTest, ScheduleAndIniWritersExcludeEachOtherOnRelativePaths)
+{
+    // The station saving a camera's schedule and the configurator saving its keys, each naming the
+    // file in its own way: the schedule's read-modify-write must never undo a key, nor a key's the
+    // schedule.
+    constexpr int kRounds = 50;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    auto sheduler = startChild({QStringLiteral("schedule"), QStringLiteral("shared.cam"), QString::number(kRounds)}, dir.path());
+    auto writer = startChild({QStringLiteral("write"), QStringLiteral("sub/../shared.cam"), QStringLiteral("1"), QString::number(kRounds)},
+                             dir.path());
+    EXPECT_TRUE(finishedCleanly(*sheduler)) << sheduler->readAll().toStdString();
+    EXPECT_TRUE(finishedCleanly(*writer)) << writer->readAll().toStdString();
+
+    TIniFileEx ini(path());
+    for (int r = 1; r <= kRounds; ++r)
+        EXPECT_EQ(ini.ReadInteger(kData, QStringLiteral("Writer1Round%1").arg(r), 0), r) << "lost update " << r;
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Sheduler"), QStringLiteral("Active"), {}), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("Sheduler")).size(), 1 + ScheduleItems(kRounds))
+        << "the schedule of the last round";
 }
 
 TEST_F(IniFileExProcessTest, AHolderKilledWithTheLockDoesNotBlockOthers)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,14 +110,60 @@ TEST(IniFileExLockName, FollowsTheMutexNameRules)
 
 TEST_F(IniFileExTest, OneFileSpeltDifferentlySharesOneLock)
 {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_EQ(::symlink("cam.ini", QFile::encodeName(dir.filePath(QStringLiteral("link.ini"))).constData()), 0);
+    ASSERT_EQ(::symlink(".", QFile::encodeName(dir.filePath(QStringLiteral("here"))).constData()), 0);
     TIniFileEx plain(path());
-    TIniFileEx doubled(dir.path() + QStringLiteral("//") + QStringLiteral("CAM.INI"));
-    TIniFileEx relative(QDir::current().relativeFilePath(path()));
     TIniFileEx otherFile(dir.filePath(QStringLiteral("other.ini")));
     ASSERT_TRUE(plain.FileLock().isGuardedAcrossProcesses());
-    EXPECT_EQ(doubled.FileLock().lockFilePath(), plain.FileLock().lockFilePath());
-    EXPECT_EQ(relative.FileLock().lockFilePath(), plain.FileLock().lockFilePath());
     EXPECT_NE(otherFile.FileLock().lockFilePath(), plain.FileLock().lockFilePath());
+    const QString spellings[] = {
+        dir.path() + QStringLiteral("//") + QStringLiteral("CAM.INI"),
+        QDir::current().relativeFilePath(path()),
+        QDir::current().relativeFilePath(dir.filePath(QStringLiteral("sub/../cam.ini"))),
+        dir.filePath(QStringLiteral("./sub/./../cam.ini")),
+        dir.filePath(QStringLiteral("link.ini")),
+        dir.filePath(QStringLiteral("here/cam.ini")),
+        dir.filePath(QStringLiteral("here/link.ini")),
+    };
+    for (const QString &spelling : spellings) {
+        TIniFileEx other(spelling);
+        EXPECT_EQ(other.FileLock().lockFilePath(), plain.FileLock().lockFilePath()) << spelling.toStdString();
+        EXPECT_EQ(TIniFileEx::FileLockName(spelling), TIniFileEx::FileLockName(path())) << spelling.toStdString();
+    }
+}
+
+TEST_F(IniFileExTest, SavesWriteThroughSymbolicLinks)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const auto link = [&](const QString &target, const QString &name) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(dir.filePath(name)).constData()) == 0;
+    };
+    ASSERT_TRUE(link(QStringLiteral("cam.ini"), QStringLiteral("relative.ini")));
+    ASSERT_TRUE(link(path(), QStringLiteral("absolute.ini")));
+    ASSERT_TRUE(link(QStringLiteral("relative.ini"), QStringLiteral("chain.ini")));
+    ASSERT_TRUE(link(QStringLiteral("../cam.ini"), QStringLiteral("sub/up.ini")));
+    ASSERT_TRUE(link(QStringLiteral("sub/new.ini"), QStringLiteral("dangling.ini")));
+    const struct { const char *link; const char *target; } cases[] = {
+        {"relative.ini", "cam.ini"},
+        {"absolute.ini", "cam.ini"},
+        {"chain.ini", "cam.ini"},
+        {"sub/up.ini", "cam.ini"},
+        {"dangling.ini", "sub/new.ini"},
+    };
+    writeRaw(QStringLiteral("[Keep]\r\nA=1\r\n"));
+    for (const auto &c : cases) {
+        const QString linkPath = dir.filePath(QString::fromLatin1(c.link));
+        const QString target = dir.filePath(QString::fromLatin1(c.target));
+        TIniFileEx ini(linkPath);
+        ini.WriteString(S, K, QString::fromLatin1(c.link));
+        ini.DeleteKey(S, QStringLiteral("Missing"));
+        EXPECT_TRUE(QFileInfo(linkPath).isSymLink()) << c.link << ": the link stays a link";
+        EXPECT_EQ(IniFile(target).ReadString(S, K, {}), QString::fromLatin1(c.link)) << c.link << ": the target has the value";
+        EXPECT_EQ(ini.ReadString(S, K, {}), QString::fromLatin1(c.link)) << c.link;
+    }
+    EXPECT_EQ(IniFile(path()).ReadString(QStringLiteral("Keep"), QStringLiteral("A"), {}), QStringLiteral("1"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 5) << "no temporary file left";
 }
 
 TEST_F(IniFileExTest, CreatingTheObjectLeavesTheFileAlone)
@@ -179,8 +226,8 @@ TEST_F(IniFileExTest, LineBreaksAndQuotesAsStoredAndReadBack)
         {"q\"", "\"q\"\"", "q\""},
         {"\"", "\"\"\"", "\""},
         {"\ta", "\"\ta\"", "\ta"},
-        {"a\u00A0", "\"a\u00A0\"", "a\u00A0"},
-        {"\u00A0a", "\"\u00A0a\"", "\u00A0a"},
+        {"a\u00A0", "a\u00A0", "a\u00A0"},
+        {"\u00A0a", "\u00A0a", "\u00A0a"},
         {"mid\"dle", "mid\"dle", "mid\"dle"},
         {"a b", "a b", "a b"},
         {"Привет", "Привет", "Привет"},
@@ -192,6 +239,20 @@ TEST_F(IniFileExTest, LineBreaksAndQuotesAsStoredAndReadBack)
         EXPECT_EQ(storedValue(K), QString::fromUtf8(c.stored)) << c.value;
         EXPECT_EQ(ini.ReadString(S, K, QStringLiteral("def")), QString::fromUtf8(c.readBack)) << c.value;
     }
+}
+
+TEST_F(IniFileExTest, NoBreakSpacesAtEitherEndStay)
+{
+    TIniFileEx ini(path());
+    const QString values[] = {QStringLiteral("value\u00A0"), QStringLiteral("\u00A0value"), QStringLiteral("\u00A0"),
+                              QStringLiteral("a\u00A0\nb\u00A0"), QString(65531, QLatin1Char('x')) + QStringLiteral("\u00A0\u00A0")};
+    for (const QString &value : values) {
+        ini.WriteString(S, K, value);
+        EXPECT_EQ(ini.ReadString(S, K, {}), QString(value).replace(QStringLiteral("\n"), QStringLiteral("\r\n")))
+            << value.left(20).toStdString();
+    }
+    ini.WriteString(S, K, QStringLiteral("end\u00A0"));
+    EXPECT_EQ(bytes(), QByteArray("[S]\r\nK=end\xA0\r\n")) << "stored as it is, without quotes";
 }
 
 TEST_F(IniFileExTest, RewritingLongWithShortDropsTheCompanions)
@@ -406,6 +467,79 @@ TEST_F(IniFileExRetryTest, PassingErrorsAreRetriedForOneSecond)
                   + QStringLiteral(" -> Unable to write to ") + path());
     EXPECT_EQ(pauses, 51) << "attempts until the clock is past first attempt + 1000 ms";
     EXPECT_TRUE(freeForOthers(ini.FileLock().lockFilePath()));
+}
+
+TEST_F(IniFileExRetryTest, AFileWithoutAWriteBitIsRefusedAsAReadOnlyFile)
+{
+    // Refused for every account, the system's administrator too, whose rename would replace it.
+    for (const mode_t mode : {mode_t(0444), mode_t(0400), mode_t(0555)}) {
+        writeRaw(QStringLiteral("[S]\r\nK=old\r\n"));
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
+        const QByteArray before = bytes();
+        TIniFileEx ini(path());
+        useFakeTiming(ini);
+        pauses = 0;
+        EXPECT_EQ(errorOf([&] { ini.WriteString(S, K, QStringLiteral("new")); }),
+                  QStringLiteral("TIniFileEx.WriteString -> ") + SystemErrorText(EACCES)
+                      + QStringLiteral(" -> Unable to write to ") + path()) << std::oct << mode;
+        EXPECT_EQ(pauses, 51) << "retried like any passing error";
+        EXPECT_EQ(errorOf([&] { ini.DeleteKey(S, K); }),
+                  QStringLiteral("TIniFileEx.DeleteKey -> Unable to write to ") + path()) << std::oct << mode;
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
+    }
+    TIniFileEx ini(path());
+    ini.WriteString(S, K, QStringLiteral("new"));
+    EXPECT_EQ(ini.ReadString(S, K, {}), QStringLiteral("new")) << "writable again";
+}
+
+TEST_F(IniFileExTest, AnUpdateHoldsTheLockAndTouchesTheFileOnlyWhenCommitted)
+{
+    writeRaw(QStringLiteral("[S]\r\nOld=1\r\n[Plain]\r\nGone=1\r\n"));
+    const QByteArray before = bytes();
+    const ino_t inode = inodeOf(path());
+    TIniFileEx ini(path());
+    const QString lockFile = ini.FileLock().lockFilePath();
+    {
+        TIniFileEx::Update update(ini);
+        EXPECT_FALSE(freeForOthers(lockFile));
+        ini.WriteString(S, K, QString(70000, QLatin1Char('u')));
+        ini.DeleteKey(S, QStringLiteral("Old"));
+        update.PlainFile().EraseSection(QStringLiteral("Plain"));
+        update.PlainFile().WriteFloat(QStringLiteral("Plain"), QStringLiteral("F"), 1.5);
+        EXPECT_EQ(ini.ReadString(S, K, {}), QString(70000, QLatin1Char('u'))) << "reads see the update";
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Plain"), QStringLiteral("F"), {}), QStringLiteral("1,5"));
+        EXPECT_EQ(IniFile(path()).ReadString(S, K, QStringLiteral("none")), QStringLiteral("none")) << "the file is untouched";
+    }
+    EXPECT_TRUE(freeForOthers(lockFile));
+    EXPECT_EQ(bytes(), before) << "an update not committed leaves the file as it was";
+    EXPECT_EQ(inodeOf(path()), inode);
+    EXPECT_EQ(ini.ReadString(S, QStringLiteral("Old"), {}), QStringLiteral("1")) << "and the object reads the file again";
+
+    {
+        TIniFileEx::Update update(ini);
+        ini.WriteString(S, K, QStringLiteral("v"));
+        update.PlainFile().WriteString(QStringLiteral("Plain"), QStringLiteral("Gone"), QStringLiteral("2"));
+        update.Commit();
+        EXPECT_EQ(bytes(), QByteArray("[S]\r\nOld=1\r\nK=v\r\n[Plain]\r\nGone=2\r\n"));
+    }
+    EXPECT_TRUE(freeForOthers(lockFile));
+}
+
+TEST_F(IniFileExRetryTest, ACommitThatCannotWriteIsRetriedAndRaises)
+{
+    writeRaw(QStringLiteral("[S]\r\nK=old\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0444), 0);
+    TIniFileEx ini(path());
+    useFakeTiming(ini);
+    TIniFileEx::Update update(ini);
+    ini.WriteString(S, K, QStringLiteral("new"));
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(errorOf([&] { update.Commit(); }),
+              SystemErrorText(EACCES) + QStringLiteral(" -> Unable to write to ") + path());
+    EXPECT_EQ(pauses, 51);
+    EXPECT_EQ(bytes(), QByteArray("[S]\r\nK=old\r\n"));
 }
 
 TEST_F(IniFileExRetryTest, AWriteSucceedsOnceTheObstacleIsGone)

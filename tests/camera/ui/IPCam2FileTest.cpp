@@ -4,6 +4,7 @@
 
 #include "archive/PreRecordingBuffer.h"
 #include "archive/Sheduler.h"
+#include "control/CamFile.h"
 #include "Cp1251.h"
 #include "Exceptions.h"
 #include "FakeClock.h"
@@ -15,9 +16,14 @@
 #include "util/StringUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,4 +164,135 @@ TEST_F(IPCam2FileTest, ControlOnlyValuesRoundTrip)
     EXPECT_EQ(loaded->Password(), QStringLiteral("Пароль"));
     EXPECT_EQ(loaded->TitlesServerPass(), QStringLiteral("tp"));
     EXPECT_EQ(TIPCam2::DecryptPassword(TIPCam2::EncryptPassword(QStringLiteral("x y"))), QStringLiteral("x y"));
+}
+
+namespace {
+
+// Counts the files renamed into a folder (the last step of every save) by name.
+class Renames
+{
+public:
+    explicit Renames(const QString &folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        // Both ends of a rename: the system merges identical events that follow each other.
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_FROM | IN_MOVED_TO);
+    }
+    ~Renames() { ::close(m_fd); }
+    Renames(const Renames &) = delete;
+    Renames &operator=(const Renames &) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+    // The renames onto the name since the last call.
+    int into(const QString &name)
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (const char *p = buffer; p < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && QFile::decodeName(event->name) == name)
+                    ++count;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int m_fd;
+};
+
+void configure(TIPCam2 &cam)
+{
+    cam.SetHost(QStringLiteral("192.168.0.20"));
+    cam.SetPassword(QStringLiteral("Пароль"));
+    cam.SetProxyPassword(QStringLiteral("proxy"));
+    cam.SetTitlesServerPass(QStringLiteral("tp"));
+    cam.SetCaption(QStringLiteral("Касса"));
+    cam.SetBounds(QRect(10, 20, 640, 480));
+    // Long enough for two chunks and their companion keys, with line breaks.
+    QString description;
+    while (description.size() < 70000)
+        description += QStringLiteral("Строка описания камеры\r\n");
+    cam.SetCamDescription(description + QStringLiteral("\u00A0"));
+    cam.SetMotionDetection(true);
+    cam.MotionDetector()->SetColumns(16);
+    cam.MotionDetector()->SetThreshold(2.5);
+    cam.MotionDetector()->SetMask(QStringLiteral("mask.bmp"));
+    cam.Sheduler()->Active = true;
+    cam.Sheduler()->Items.AddItem(2, jtRecord, QTime(8, 0), QTime(18, 0));
+    cam.Sheduler()->Items.AddItem(6, jtAlarmRecord, QTime(0, 0), QTime(23, 59, 59));
+}
+
+} // namespace
+
+TEST_F(IPCam2FileTest, ASaveIsOneReplacementWithTheBytesOfTheKeyByKeyWrites)
+{
+    const struct { const char *name; const char *before; } cases[] = {
+        {"NoFile", nullptr},
+        {"HandWrittenFile",
+         "; kept as it stands\r\n  [General]   ; the camera\r\nDescription=old\r\nDescription__$Count=3\r\n"
+         "Description__$Hash=0\r\nDescription__$Line2=b\r\nDescription__$Line3=c\r\nOwnKey=1\r\n\r\n"
+         "[Extra]\r\nKeep=\xA0yes\xA0\r\n[Sheduler]\r\nActive=0\r\nJob0=1 0:00:00 1:00:00 2\r\nJob1=3 0:00:00 1:00:00 2\r\n"
+         "Job2=4 0:00:00 1:00:00 2\r\n[MotionDetector]\r\nColumns=8\r\nOther=x\r\n[Recording]\r\nRecordDir=/srv/video\r\n"},
+    };
+    // The same file name in two folders: the camera's name, written into the file, comes from it.
+    const QString keysFolder = exeDir.filePath(QStringLiteral("keys"));
+    const QString wholeFolder = exeDir.filePath(QStringLiteral("whole"));
+    ASSERT_TRUE(QDir().mkpath(keysFolder) && QDir().mkpath(wholeFolder));
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("%1.cam").arg(QLatin1String(c.name));
+        const QString keyByKey = QDir(keysFolder).filePath(name);
+        const QString whole = QDir(wholeFolder).filePath(name);
+        if (c.before) {
+            exeDir.write(QStringLiteral("keys/") + name, QByteArray(c.before));
+            exeDir.write(QStringLiteral("whole/") + name, QByteArray(c.before));
+        }
+        Renames keyRenames(keysFolder), wholeRenames(wholeFolder);
+        ASSERT_TRUE(keyRenames.isValid() && wholeRenames.isValid());
+
+        // As the camera file was saved before: every key a replacement of the file of its own.
+        auto first = makeCam();
+        configure(*first);
+        {
+            TIniFileEx ini(keyByKey);
+            CamFile::WriteSettings(ini, *first);
+        }
+        first->MotionDetector()->SaveToFile(keyByKey);
+        first->Sheduler()->SaveToFile(keyByKey);
+        EXPECT_GT(keyRenames.into(name), 100) << c.name;
+
+        auto second = makeCam();
+        configure(*second);
+        second->SaveToFile(whole);
+        EXPECT_EQ(wholeRenames.into(name), 1) << c.name;
+
+        QFile a(keyByKey), b(whole);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray expected = a.readAll();
+        EXPECT_EQ(b.readAll(), expected) << c.name;
+        EXPECT_TRUE(expected.contains("Description__$Line2=")) << c.name;
+        EXPECT_FALSE(expected.contains("Description__$Line3=")) << c.name;
+        EXPECT_TRUE(expected.contains("[Sheduler]\r\nActive=1\r\nJob0=")) << c.name;
+
+        auto loaded = makeCam();
+        loaded->LoadFromFile(whole);
+        EXPECT_EQ(loaded->CamDescription(), second->CamDescription()) << c.name;
+        EXPECT_TRUE(loaded->CamDescription().endsWith(QStringLiteral("камеры\r\n\u00A0"))) << c.name;
+        EXPECT_EQ(loaded->MotionDetector()->Columns(), 16) << c.name;
+        EXPECT_EQ(loaded->Sheduler()->Items.Count(), 2) << c.name;
+    }
+}
+
+TEST_F(IPCam2FileTest, AFileThatCannotBeWrittenIsLeftWholeAndTheSaveRaises)
+{
+    const QString path = write(QStringLiteral("ReadOnly.cam"), QStringLiteral("[General]\r\nCamDescription=before\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    auto cam = makeCam();
+    configure(*cam);
+    EXPECT_THROW(cam->SaveToFile(path), EIniFileException);
+    EXPECT_EQ(fileText(path), QStringLiteral("[General]\r\nCamDescription=before\r\n"));
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{QStringLiteral("ReadOnly.cam")});
 }
