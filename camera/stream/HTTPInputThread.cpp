@@ -234,7 +234,7 @@ void THTTPInputThread::Execute()
             // a close right after the headers) will most likely come again: the next attempt waits as
             // after a refused connection, so that a camera that locks an account after failed logins
             // does not see hundreds of them a second.
-            if (m_framesThisAttempt == 0)
+            if (m_framesThisAttempt == 0 && !Terminated())
                 SleepMs(kReconnectPauseMs);
         } catch (const std::exception &) {
             // Out of memory and the like end this attempt only.

@@ -305,7 +305,7 @@ TEST_F(StreamReader, StopEndsTheWaitAfterAFailedAnswerAtOnce)
     };
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(waitFor([&] { return waiting > 0; }));
+    ASSERT_TRUE(waitFor([&] { return waiting > 0 && receiver.count(Kind::Error) > 0; }));
     reader->Stop();
     EXPECT_FALSE(reader->IsRunning());
     EXPECT_EQ(camera.connectionCount(), 1);
@@ -320,8 +320,10 @@ TEST_F(StreamReader, ConnectionThatGaveFramesIsRetriedAtOnce)
     MakeReader();
     reader->Resume();
     ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
+    // Taken before the stop, which may cut a connection attempt short and so ask for a pause.
+    const QList<int> waited = Pauses();
     reader->Stop();
-    EXPECT_EQ(Pauses().count(THTTPInputThread::kReconnectPauseMs), 0);
+    EXPECT_EQ(waited.count(THTTPInputThread::kReconnectPauseMs), 0);
 }
 
 // ---- Frames ----
@@ -453,7 +455,9 @@ TEST_F(StreamReader, ChunkedMultipartFramesArriveWhole)
     reader->Resume();
     ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 5; }));
     reader->Stop();
-    EXPECT_EQ(receiver.data(Kind::Frame), jpegs);
+    // The last chunk ends the answer, and the reader connects again at once: the next connection's first
+    // frame may come before the stop.
+    EXPECT_EQ(receiver.data(Kind::Frame).mid(0, 5), jpegs);
     EXPECT_EQ(receiver.count(Kind::Error), 0);
 }
 
