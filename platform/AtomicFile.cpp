@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "FileOps.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +45,11 @@ QString ResolvedFilePath(const QString &path)
 }
 
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *error)
+{
+    return FileOps::current().Replace(path, bytes, error);
+}
+
+bool ReplaceFileOnDisk(const QString &path, const QByteArray &bytes, int *error)
 {
     const QByteArray target = QFile::encodeName(ResolvedFilePath(path));
     QByteArray temp = target + ".XXXXXX";
