@@ -1,0 +1,55 @@
+#include "dialogs/DialogHeader.h"
+
+#include "services/ConfigIcons.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QScreen>
+
+TDialogHeader::TDialogHeader(const QString &title, const QString &subtitle, QWidget *parent)
+    : QWidget(parent)
+    , m_title(new QLabel(title, this))
+    , m_subtitle(new QLabel(subtitle, this))
+    , m_icon(new QLabel(this))
+    , m_line(new QFrame(this))
+{
+    setObjectName(QStringLiteral("pnlHeader"));
+    // The band keeps its own white whatever the dialog's colours.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_title->setObjectName(QStringLiteral("lblTitle"));
+    m_subtitle->setObjectName(QStringLiteral("lblSubtitle"));
+    m_icon->setPixmap(ConfigIcons::NewFile().pixmap(48, 48));
+
+    m_line->setFrameShape(QFrame::HLine);
+    m_line->setFrameShadow(QFrame::Sunken);
+    setFixedHeight(kHeight);
+}
+
+void TDialogHeader::resizeEvent(QResizeEvent *)
+{
+    m_title->setGeometry(16, 12, width() - 90, 18);
+    m_subtitle->setGeometry(28, 34, width() - 100, 18);
+    m_icon->setGeometry(width() - 60, 11, 48, 48);
+    m_line->setGeometry(0, kHeight - 2, width(), 2);
+}
+
+void SetUpDialogFrame(QWidget *dialog, const QString &caption, int width, int height)
+{
+    dialog->setWindowTitle(caption);
+    dialog->setFixedSize(width, height);
+    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        dialog->move(area.center() - QPoint(width / 2, height / 2));
+    }
+}
