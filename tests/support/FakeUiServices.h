@@ -63,6 +63,7 @@ public:
         return list;
     }
     bool ScriptUsed() const { return m_script.empty(); }
+    void ForgetRequests() { m_requests.clear(); }
     QStringList Opened;
 
     MessageBox::Answer Message(QWidget *owner, const QString &text, const QString &title, MessageBox::Icon icon,
