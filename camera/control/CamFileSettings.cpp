@@ -14,9 +14,9 @@ TCamFileSettings::TCamFileSettings(const Clock &clock)
 
 TCamFileSettings::~TCamFileSettings() = default;
 
-void TCamFileSettings::LoadFromFile(const QString &fileName)
+bool TCamFileSettings::LoadFromFile(const QString &fileName)
 {
-    CamFile::Load(fileName, *this, *m_detector, *m_sheduler);
+    return CamFile::Load(fileName, *this, *m_detector, *m_sheduler);
 }
 
 void TCamFileSettings::SaveToFile(const QString &fileName)

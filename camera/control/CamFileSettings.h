@@ -22,8 +22,8 @@ public:
     ~TCamFileSettings() override;
 
     // The camera file read the way the camera control reads it (CamFile::Load): a missing file changes
-    // nothing; a 64-bit key that is no number raises EConvertError.
-    void LoadFromFile(const QString &fileName);
+    // nothing and answers false; a 64-bit key that is no number raises EConvertError.
+    bool LoadFromFile(const QString &fileName);
     // The camera file written the way the camera control writes it (CamFile::Save): the whole file in one
     // locked replacement, read back; raises EIniFileException when it could not be written.
     void SaveToFile(const QString &fileName);
