@@ -34,10 +34,21 @@ bool SharedFile::fail()
 
 bool SharedFile::Open(const QString &path)
 {
+    return openMarked(path, O_RDWR | O_CREAT);
+}
+
+bool SharedFile::OpenForReading(const QString &path)
+{
+    // Non-blocking, so a named pipe in a scene's place cannot hold the reader in open().
+    return openMarked(path, O_RDONLY | O_NONBLOCK);
+}
+
+bool SharedFile::openMarked(const QString &path, int flags)
+{
     Close();
     const QByteArray name = QFile::encodeName(path);
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const int fd = ::open(name.constData(), flags | O_CLOEXEC, 0644);
         if (fd < 0)
             return fail();
         int rc;
@@ -48,6 +59,11 @@ bool SharedFile::Open(const QString &path)
         if (rc != 0 || ::fstat(fd, &opened) != 0) {
             fail();
             ::close(fd);
+            return false;
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            m_lastError = S_ISDIR(opened.st_mode) ? EISDIR : EINVAL;
             return false;
         }
         // A cleanup pass may have unlinked the file while we waited for the lock.

@@ -21,6 +21,9 @@ public:
     // Opens the file, creating it when missing and keeping what it holds. When cleanup removed the file
     // between our open and our lock, the file is opened afresh, so we never write into an unlinked file.
     bool Open(const QString &path);
+    // Opens an existing file for reading only (nothing is created), with the same in-use mark, so a
+    // reader may follow a file that another process still writes and cleanup leaves it alone meanwhile.
+    bool OpenForReading(const QString &path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
@@ -46,6 +49,7 @@ public:
 
 private:
     bool fail();
+    bool openMarked(const QString &path, int flags);
 
     int m_fd = -1;
     int m_lastError = 0;

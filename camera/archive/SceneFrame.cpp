@@ -65,3 +65,44 @@ QByteArray FrameCommentSegment(const QByteArray &text)
     segment.append(text);
     return segment;
 }
+
+namespace {
+
+// The trimmed text between the first opening tag and the next closing tag; false without both.
+bool elementText(const QByteArray &text, const QByteArray &open, const QByteArray &close, QByteArray *value)
+{
+    const qsizetype start = text.indexOf(open);
+    if (start < 0)
+        return false;
+    const qsizetype from = start + open.size();
+    const qsizetype end = text.indexOf(close, from);
+    if (end < 0)
+        return false;
+    // Trimmed as the class library trims: every control character and blank at either end.
+    qsizetype first = from, last = end;
+    while (first < last && uchar(text[first]) <= 0x20)
+        ++first;
+    while (last > first && uchar(text[last - 1]) <= 0x20)
+        --last;
+    *value = text.mid(first, last - first);
+    return true;
+}
+
+} // namespace
+
+FrameCommentFields ReadFrameComment(const uchar *frame, qsizetype size)
+{
+    FrameCommentFields fields;
+    if (!frame || size < 6 || frame[2] != 0xFF || frame[3] != 0xFE)
+        return fields;
+    const qsizetype length = (qsizetype(frame[4]) << 8) | frame[5];
+    if (length < 2 || length + 4 > size)
+        return fields;
+    const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char *>(frame) + 6, length - 2);
+    QByteArray value;
+    if (elementText(text, "<Caption>", "</Caption>", &value))
+        fields.caption = fromCp1251(value);
+    if (elementText(text, "<Orientation>", "</Orientation>", &value))
+        fields.orientation = quint8(StrToIntDef(QString::fromLatin1(value), 1) & 0xFF);
+    return fields;
+}

@@ -27,3 +27,20 @@ QByteArray FrameCommentText(const FrameComment &comment, const QLocale &locale =
 
 // The comment segment for a text: FF FE, the big-endian length (text + 2), the text.
 QByteArray FrameCommentSegment(const QByteArray &text);
+
+// What a reader takes from a stored frame's comment block.
+struct FrameCommentFields
+{
+    // The titles, lines separated by CR LF; empty without a caption element.
+    QString caption;
+    // The orientation element's integer kept as a byte: 0 without the element, 1 when it holds no
+    // integer, 3 for a picture turned by 180 degrees.
+    quint8 orientation = 0;
+};
+
+// Reads the block of a stored frame: only when the frame holds at least 6 bytes, bytes 2 and 3 are the
+// comment marker FF FE, its length L (bytes 4-5, big-endian) is at least 2 and the frame holds L + 4
+// bytes; the text is then the L - 2 bytes from byte 6. The caption is the trimmed text between the
+// first "<Caption>" and the next "</Caption>"; the orientation the trimmed text between
+// "<Orientation>" and "</Orientation>". Nothing outside the block is read.
+FrameCommentFields ReadFrameComment(const uchar *frame, qsizetype size);

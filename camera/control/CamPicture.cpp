@@ -78,7 +78,7 @@ void DrawMarks(TCamImage &image, const Marks &marks)
     }
 }
 
-void DrawOfflineBars(TCamImage &image, const QString &camName)
+void DrawColourBars(TCamImage &image)
 {
     static const QColor bars[7] = {QColor(0, 0, 255),   QColor(0, 255, 255), QColor(255, 255, 0),
                                    QColor(0, 255, 0),   QColor(255, 128, 64), QColor(255, 0, 0),
@@ -90,6 +90,13 @@ void DrawOfflineBars(TCamImage &image, const QString &camName)
         image.SetBrush(Qt::SolidPattern, bars[i]);
         image.Rectangle(w * i / 7, 0, w * (i + 1) / 7, h);
     }
+}
+
+void DrawOfflineBars(TCamImage &image, const QString &camName)
+{
+    DrawColourBars(image);
+    const int w = image.Width();
+    const int h = image.Height();
     image.SelectFont(QStringLiteral("Arial"), 15);
     const QString text = camName + QStringLiteral(" offline");
     image.TextOut((w - image.TextWidth(text)) / 2, (h - image.TextHeight(text)) / 2, text);

@@ -48,7 +48,10 @@ void DrawBlueArea(TCamImage &image);
 // " R " in the top-right corner (red recording, green buffering, grey neither) when recording is
 // enabled, " M " below it (red motion, green none) when the detector runs.
 void DrawMarks(TCamImage &image, const Marks &marks);
-// Seven colour bars with "<camera name> offline" in the middle.
+// Seven vertical bars over the whole picture, bar i (0..6) from x = width x i div 7 to
+// width x (i + 1) div 7: blue, aqua, yellow, lime, orange (red FF, green 80, blue 40), red, fuchsia.
+void DrawColourBars(TCamImage &image);
+// The colour bars with "<camera name> offline" in the middle.
 void DrawOfflineBars(TCamImage &image, const QString &camName);
 // The text of error 100 below the middle, in the font and colours selected at that moment.
 void DrawErrorLine(TCamImage &image, int lastError, const QString &errorText);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QByteArray;
 class QImage;
 class QPainter;
 
@@ -85,6 +86,24 @@ public:
 
     // Copies the whole picture into the target rectangle, nearest pixel, no smoothing.
     void Draw(QPainter &target, int x, int y, int w, int h) const;
+    // The picture 1:1 with its top-left corner at (x, y).
+    void DrawAt(QPainter &target, int x, int y) const;
+    // The picture as displayed, top row first, in a picture of its own.
+    QImage ToQImage() const;
+
+    // Puts the picture on the clipboard as an image (what the platform's device-independent bitmap
+    // format carried). Does nothing without a GUI application.
+    void CopyToClipboard() const;
+    // The BMP file of the picture: the 14-byte file header ("BM", file size, two reserved zero words,
+    // pixel offset), the 40-byte info header, no colour table (24 bits, no palette), the rows bottom-up.
+    // A new file that replaces the old one only when complete; false (with errno in *error) when it
+    // cannot be written, leaving any earlier file as it was.
+    bool SaveToBitmapFile(const QString &fileName, int *error = nullptr) const;
+    // The BMP file's bytes.
+    QByteArray BitmapFileBytes() const;
+    // The picture encoded as JPEG at a quality of 1..100 into a new file, replacing the old one when
+    // complete; false when the codec fails (or is missing) or the file cannot be written.
+    bool SaveToJpegFile(const QString &fileName, int quality) const;
 
     // Nearest-neighbour resampling into the target at the target's own size.
     void StretchTo(TCamImage &target) const;

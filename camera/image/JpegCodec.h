@@ -62,6 +62,11 @@ bool ReadJpegSize(const uchar *data, qsizetype size, int *width, int *height);
 // bytes after the end marker are allowed, a cut frame is not.
 bool IsCompleteJpeg(const uchar *data, qsizetype size);
 
+// Where the JPEG that starts at data[0] ends: one past its end-of-image marker, found by walking the
+// marker segments and then the entropy-coded data; -1 when it is not a JPEG or is cut off. The scene
+// checker, the player and the index rebuild all find a stored frame's end this way.
+qsizetype JpegEndOffset(const uchar *data, qsizetype size);
+
 enum class JpegDecodeResult
 {
     NotDecoded,  // no codec, or the header could not be read: nothing was touched

@@ -7,7 +7,7 @@ QString RectToText(const EdgeRect &rect)
     return QStringLiteral("[%1,%2,%3,%4]").arg(rect.left).arg(rect.top).arg(rect.right).arg(rect.bottom);
 }
 
-EdgeRect TextToRect(const QString &text, const EdgeRect &defaultRect)
+EdgeRect TextToRect(const QString &text, const EdgeRect &defaultRect, RectTextParts parts)
 {
     EdgeRect rect = defaultRect;
     QString rest = text;
@@ -19,8 +19,13 @@ EdgeRect TextToRect(const QString &text, const EdgeRect &defaultRect)
     int *const sides[] = {&rect.left, &rect.top, &rect.right};
     for (int *side : sides) {
         const qsizetype comma = rest.indexOf(QLatin1Char(','));
-        if (comma < 0)
+        if (comma < 0) {
+            // The last part there is, taken for this side.
+            int value = 0;
+            if (parts == RectTextParts::EveryPart && TryStrToInt(rest.trimmed(), &value))
+                *side = value;
             return rect;
+        }
         int value = 0;
         if (TryStrToInt(rest.left(comma).trimmed(), &value))
             *side = value;

@@ -21,8 +21,18 @@ struct EdgeRect
 // "[10,20,30,40]": left, top, right, bottom.
 QString RectToText(const EdgeRect &rect);
 
+// How far a rectangle text is read when it has fewer than four parts.
+enum class RectTextParts
+{
+    // The locked INI file's rule: reading stops at the first missing comma, so "1,2" sets only the
+    // left side.
+    UpToMissingComma,
+    // The player's settings: every part that is there counts, so "1,2" sets the left and top sides.
+    EveryPart,
+};
+
 // Reads "left,top,right,bottom", optionally between one opening and one closing bracket of any kind
 // ("(", "[", "{" ... ")", "]", "}"). Starts from the default: an empty text gives it whole, a part that
-// is no integer keeps the default's side, and reading stops at the first missing comma, so "1,2" sets
-// only the left side.
-EdgeRect TextToRect(const QString &text, const EdgeRect &defaultRect);
+// is no integer keeps the default's side, and parts that are missing keep theirs.
+EdgeRect TextToRect(const QString &text, const EdgeRect &defaultRect,
+                    RectTextParts parts = RectTextParts::UpToMissingComma);

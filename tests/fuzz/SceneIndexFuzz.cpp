@@ -8,24 +8,13 @@
 #include "archive/Scene.h"
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
-#include "RegistryStore.h"
 #include "SceneCheck.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "ScenePairInput.h"
 
-#include <cstddef>
-#include <cstdint>
+#include <QDateTime>
 
 namespace {
-
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 QByteArray &appendedFrame()
 {
@@ -33,21 +22,11 @@ QByteArray &appendedFrame()
     return jpeg;
 }
 
-bool writeFile(const QString &path, const char *data, qsizetype size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(data, size) == size;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    RegistryStore registry(QDir(workDir().path()).filePath(QStringLiteral("registry.ini")));
-    if (!InitJpegCodec(kJpegCodecLibrary, registry))
-        __builtin_trap();
+    fuzzscene::InitCodec();
     TCamImage picture;
     picture.SetSize(16, 8);
     for (int i = 0; i < picture.ImageSize(); ++i)
@@ -60,17 +39,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 2)
+    fuzzscene::Pair pair;
+    if (!fuzzscene::WritePair(data, size, &pair))
         return 0;
-    const size_t rest = size - 2;
-    const size_t split = (size_t(data[0]) | size_t(data[1]) << 8) % (rest + 1);
-    const auto *bytes = reinterpret_cast<const char *>(data + 2);
-    const QDir dir(workDir().path());
-    const QString dataName = dir.filePath(QStringLiteral("scene.dat"));
-    const QString indexName = dir.filePath(QStringLiteral("scene.idx"));
-    if (!writeFile(dataName, bytes, qsizetype(split)) || !writeFile(indexName, bytes + split, qsizetype(rest - split)))
-        __builtin_trap();
-
+    const QString &dataName = pair.dataName;
+    const QString &indexName = pair.indexName;
     const SceneCheckResult before = CheckScene(dataName, indexName);
     const QByteArray &frame = appendedFrame();
     qint64 dataBefore = 0;

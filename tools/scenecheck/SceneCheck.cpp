@@ -73,48 +73,6 @@ bool hasFrameComment(const QByteArray &frame)
 
 } // namespace
 
-qsizetype JpegEndOffset(const uchar *data, qsizetype size)
-{
-    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return -1;
-    qsizetype at = 2;
-    // Marker segments up to the start of scan.
-    for (;;) {
-        while (at < size && data[at] == 0xFF && at + 1 < size && data[at + 1] == 0xFF)
-            ++at;  // fill bytes
-        if (at + 1 >= size || data[at] != 0xFF)
-            return -1;
-        const uchar marker = data[at + 1];
-        at += 2;
-        if (marker == 0xD9)
-            return at;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;  // markers without a length
-        if (at + 2 > size)
-            return -1;
-        const qsizetype length = (data[at] << 8) | data[at + 1];
-        if (length < 2 || at + length > size)
-            return -1;
-        at += length;
-        if (marker != 0xDA)
-            continue;
-        // Entropy-coded data: a marker is FF followed by anything but 00 (stuffing) or a restart.
-        for (;;) {
-            while (at + 1 < size && !(data[at] == 0xFF && data[at + 1] != 0x00
-                                      && !(data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7)))
-                ++at;
-            if (at + 1 >= size)
-                return -1;
-            if (data[at + 1] == 0xFF) {
-                ++at;
-                continue;
-            }
-            break;
-        }
-        // Another marker after a scan: progressive pictures have several scans.
-    }
-}
-
 SceneCheckResult CheckScene(const QString &dataFileName, const QString &indexFileName,
                             const SceneCheckOptions &options)
 {

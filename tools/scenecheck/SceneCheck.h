@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/JpegCodec.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,7 +41,3 @@ SceneCheckResult CheckScene(const QString &dataFileName, const QString &indexFil
 
 // Every .dat file below the folder, with the .idx of the same name beside it, in path order.
 QList<SceneCheckResult> CheckSceneTree(const QString &folder, const SceneCheckOptions &options = {});
-
-// Where the JPEG that starts at data[0] ends: one past its end-of-image marker, found by walking the
-// marker segments and then the entropy-coded data; -1 when it is not a JPEG or is cut off.
-qsizetype JpegEndOffset(const uchar *data, qsizetype size);

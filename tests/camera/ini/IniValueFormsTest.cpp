@@ -166,6 +166,13 @@ TEST(RectText, ParsesEdgesFromTheDefault)
     };
     for (const auto &c : cases)
         EXPECT_EQ(TextToRect(QLatin1String(c.text), def), c.expected) << c.text;
+    // Reading every part that is there: the last part before the text ends counts too.
+    const struct { const char *text; EdgeRect expected; } everyPart[] = {
+        {"[10,20]", {10, 20, 3, 4}}, {"10", {10, 2, 3, 4}}, {"10,20,30", {10, 20, 30, 4}}, {"[a,b]", {1, 2, 3, 4}},
+        {"10,20,30,40,50", {10, 20, 30, 4}}, {"", {1, 2, 3, 4}},
+    };
+    for (const auto &c : everyPart)
+        EXPECT_EQ(TextToRect(QLatin1String(c.text), def, RectTextParts::EveryPart), c.expected) << c.text;
     EXPECT_EQ(RectToText({0, 0, 400, 300}), QStringLiteral("[0,0,400,300]"));
     EXPECT_EQ(RectToText({-1, 2, -3, 4}), QStringLiteral("[-1,2,-3,4]"));
     EXPECT_EQ((EdgeRect{10, 20, 30, 60}).toQRect(), QRect(10, 20, 20, 40));
