@@ -4,6 +4,7 @@
 #include "dialogs/DialogHeader.h"
 #include "dialogs/NewFile.h"
 #include "dorvant/ProtectionPost.h"
+#include "screen/VideoScreen.h"
 #include "services/FieldFilters.h"
 
 #include <QFrame>
@@ -125,4 +126,23 @@ TfrmNewDorvantClient::TfrmNewDorvantClient(QWidget *parent)
           parent)
 {
     setObjectName(QStringLiteral("frmNewDorvantClient"));
+}
+
+TfrmNewScreen::TfrmNewScreen(QWidget *parent)
+    : TfrmNewNamedFile(
+          Texts{QStringLiteral("Новый экран"), QStringLiteral("Добавление нового экрана "),
+                QStringLiteral("Укажите имя нового экрана"), QStringLiteral("Введите название экрана:"),
+                QStringLiteral("edtScreenName"), QStringLiteral("Укажите название нового экрана"),
+                QStringLiteral("Необходимо указать имя экрана!"),
+                QStringLiteral("Экран с названием \"%1\" уже существует! Задайте другое имя."),
+                QStringLiteral("Не удалось добавить экран!"), QStringLiteral("Ошибка добавления экрана"),
+                FileGroupId::Screens, false},
+          [](const QString &path, const QString &name) {
+              TVideoScreen screen;
+              screen.SetScreenName(name);
+              return screen.SaveToFile(path);
+          },
+          parent)
+{
+    setObjectName(QStringLiteral("frmNewScreen"));
 }

@@ -72,3 +72,11 @@ class TfrmNewDorvantClient final : public TfrmNewNamedFile
 public:
     explicit TfrmNewDorvantClient(QWidget *parent = nullptr);
 };
+
+// "Новый экран": a screen file with the screen's defaults and the trimmed name as the screen's name.
+class TfrmNewScreen final : public TfrmNewNamedFile
+{
+    Q_OBJECT
+public:
+    explicit TfrmNewScreen(QWidget *parent = nullptr);
+};

@@ -8,24 +8,24 @@
 #include "FileOps.h"
 #include "InstallSettings.h"
 #include "main/ConfigTree.h"
+#include "MonitorList.h"
 #include "pages/ConfigPage.h"
 #include "pages/GroupPages.h"
 #include "RegularFile.h"
 #include "services/ConfigIcons.h"
 #include "services/UiServices.h"
 #include "tree/GroupScan.h"
+#include "tree/ScreenFileCheck.h"
 #include "util/FilesUtils.h"
 #include "VistaFuncs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -91,8 +91,11 @@ NewFileDialog createNewFileDialog(FileGroupId group, QWidget *owner)
         made = {std::unique_ptr<QDialog>(d), d->NameEdit(), [d] { return d->FileName(); }};
         break;
     }
-    case FileGroupId::Screens:
+    case FileGroupId::Screens: {
+        auto *d = new TfrmNewScreen(owner);
+        made = {std::unique_ptr<QDialog>(d), d->NameEdit(), [d] { return d->FileName(); }};
         break;
+    }
     }
     return made;
 }
@@ -112,6 +115,8 @@ TfrmMain::TfrmMain(Options options, QWidget *parent)
     setWindowTitle(QStringLiteral("Конфигуратор программы Orbisentry"));
     if (!m_options.runDialog)
         m_options.runDialog = [](QDialog &dialog) { return dialog.exec(); };
+    if (!m_options.screenFileAccepted)
+        m_options.screenFileAccepted = ScreenFileAccepted;
     buildActions();
     buildWindow();
 
@@ -128,7 +133,9 @@ TfrmMain::TfrmMain(Options options, QWidget *parent)
         RegisterEditorPages(m_pages);
 
     buildTree();
-    watchScreens();
+    if (!m_options.monitors)
+        m_options.monitors = &MonitorList::System();
+    connect(m_options.monitors, &MonitorList::Changed, this, &TfrmMain::DisplayChanged);
 }
 
 TfrmMain::~TfrmMain()
@@ -490,20 +497,6 @@ void TfrmMain::DisplayChanged()
 {
     if (m_page)
         m_page->DisplayChanged();
-}
-
-void TfrmMain::watchScreens()
-{
-    const auto watch = [this](QScreen *screen) {
-        connect(screen, &QScreen::geometryChanged, this, &TfrmMain::DisplayChanged);
-    };
-    for (QScreen *screen : QGuiApplication::screens())
-        watch(screen);
-    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen *screen) {
-        watch(screen);
-        DisplayChanged();
-    });
-    connect(qApp, &QGuiApplication::screenRemoved, this, &TfrmMain::DisplayChanged);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)

@@ -14,6 +14,7 @@ class QAction;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class MonitorList;
 class QMenu;
 class QSplitter;
 class QStatusBar;
@@ -30,8 +31,10 @@ class TfrmMain final : public QMainWindow
 public:
     struct Options
     {
-        // Whether a screen file found by the scan gets a node (the screen reader's test).
+        // Whether a screen file found by the scan gets a node; the screen reader's test when not given.
         std::function<bool(const QString &path)> screenFileAccepted;
+        // The monitors whose changes the open page hears of; the window system's when not given.
+        MonitorList *monitors = nullptr;
         // Runs a new-file dialog modally and returns its result; tests drive the dialog instead.
         std::function<int(QDialog &dialog)> runDialog;
         // The editor pages; RegisterEditorPages when not given.
@@ -51,6 +54,7 @@ public:
     // The page shown for the selected node; null before the first selection.
     TConfigPage *Page() const { return m_page; }
     QWidget *PageArea() const { return m_pnlMain; }
+    MonitorList *Monitors() const { return m_options.monitors; }
     QLabel *RightHeader() const { return m_lblRightHeader; }
     QString StatusText() const;
 
@@ -80,7 +84,6 @@ private:
     void showPage(TConfigTreeNode *node);
     void updateGroupCaptions();
     bool isInTree(const TConfigTreeNode *node) const;
-    void watchScreens();
 
     Options m_options;
     PageFactory m_pages;

@@ -3,6 +3,7 @@
 #include "ConfigTestSupport.h"
 #include "dialogs/NewCam.h"
 #include "dialogs/NewNamedFile.h"
+#include "FakeMonitorList.h"
 #include "FaultyFileOps.h"
 #include "main/ConfigTree.h"
 #include "main/MainForm.h"
@@ -11,12 +12,11 @@
 #include "WaitFor.h"
 
 #include <QAction>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
@@ -81,6 +81,7 @@ protected:
     {
         TfrmMain::Options options;
         options.screenFileAccepted = std::move(screenAccepted);
+        options.monitors = &monitors;
         options.runDialog = [this](QDialog &dialog) { return drive ? drive(dialog) : int(QDialog::Rejected); };
         options.registerPages = [this](PageFactory &factory) {
             for (const TNodeKind kind : {nkSettings, nkCameraFile, nkButtonFile, nkDorvantClientFile, nkViewFile, nkScreenFile})
@@ -124,6 +125,7 @@ protected:
 
     std::function<int(QDialog &)> drive;
     QStringList pageLog;
+    FakeMonitorList monitors;
 };
 
 TEST_F(MainFormTest, TheWindowItsMenusAndTheTreeShape)
@@ -164,8 +166,11 @@ TEST_F(MainFormTest, TheScanListsTheFilesOfEachGroupInNtfsOrder)
 {
     writeTree();
     QStringList screensRead;
+    // The screen scan lets pending events run before each entry.
+    bool eventRan = false;
+    QMetaObject::invokeMethod(qApp, [&] { eventRan = true; }, Qt::QueuedConnection);
     auto form = open([&](const QString &file) {
-        screensRead << QFileInfo(file).fileName();
+        screensRead << QFileInfo(file).fileName() + (eventRan ? QString() : QStringLiteral(" (before the event)"));
         return !file.endsWith(QStringLiteral("Bad.sc"));
     });
     EXPECT_EQ(captions(form->GroupNode(FileGroupId::Cameras)), (QStringList{"A", "b", "Вход"}));
@@ -205,7 +210,7 @@ TEST_F(MainFormTest, SelectingANodeShowsItsPathItsActionsAndItsPage)
 
     // Monitors changing and the window closing reach the open page.
     pageLog.clear();
-    QMetaObject::invokeMethod(QGuiApplication::primaryScreen(), "geometryChanged", Q_ARG(QRect, QRect(0, 0, 800, 600)));
+    monitors.SetMonitors({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)});
     form->close();
     EXPECT_EQ(pageLog, (QStringList{"display", "leaving", "destroyed"}));
 }
@@ -223,6 +228,7 @@ TEST_F(MainFormTest, GroupPagesRunTheirAddActionsAlsoWhileTheyAreHidden)
         {FileGroupId::Buttons, "btbtnNewCommandButton", "frmNewCommandButton"},
         {FileGroupId::DorvantClients, "btbtnNewDorvantClient", "frmNewDorvantClient"},
         {FileGroupId::Views, "btbtnNewView", "frmNewView"},
+        {FileGroupId::Screens, "btbtnNewScreen", "frmNewScreen"},
     };
     for (const auto &c : cases) {
         form->Tree()->setCurrentItem(form->GroupNode(c.group));

@@ -7,6 +7,7 @@
 #include "dialogs/TemplateMenu.h"
 #include "FaultyFileOps.h"
 #include "IniFiles.h"
+#include "screen/VideoScreen.h"
 #include "view/ViewFile.h"
 #include "view/ViewThumbnail.h"
 
@@ -188,6 +189,8 @@ struct NamedCase
     const char *empty;
     const char *exists;
     const char *failed;
+    // The file takes the name as typed (blanks at its ends kept) or trimmed.
+    bool asTyped;
 };
 
 void PrintTo(const NamedCase &c, std::ostream *os)
@@ -230,14 +233,23 @@ TEST_P(NewNamedFileTest, RefusesEmptyAndExistingNamesAndCreatesTheFileExclusivel
     }
     EXPECT_EQ(read(folder + QStringLiteral("/Ворота") + ext), "gate");
 
-    // The file takes the name as typed; blanks at its ends make another name.
+    // A pasted path loses its separators and full stops. Blanks at the ends of a name make another file
+    // name where the file takes the name as typed.
     name->clear();
     name->insert(QStringLiteral("../ Ворота"));
     EXPECT_EQ(name->text(), QStringLiteral(" Ворота"));
+    if (!c.asTyped) {
+        ui.AnswerMessage(MessageBox::Answer::Ok);
+        ok();
+        EXPECT_EQ(ui.Messages().takeLast(), QStringLiteral("Ошибка|") + QString::fromUtf8(c.exists).arg(QStringLiteral("Ворота")));
+        name->setText(QStringLiteral(" Зал "));
+    }
     ok();
     ASSERT_EQ(dialog->result(), QDialog::Accepted) << c.kind;
-    EXPECT_EQ(dialog->FileName(), path(folder + QStringLiteral("/ Ворота") + ext));
-    EXPECT_EQ(files(folder), (QStringList{QStringLiteral(" Ворота") + ext, QStringLiteral("Ворота") + ext}));
+    const QString made = c.asTyped ? QStringLiteral(" Ворота") : QStringLiteral("Зал");
+    EXPECT_EQ(dialog->FileName(), path(folder + QLatin1Char('/') + made + ext));
+    EXPECT_EQ(files(folder).size(), 2);
+    EXPECT_TRUE(files(folder).contains(made + ext));
 }
 
 TEST_P(NewNamedFileTest, AFailedWriteIsReportedAndLeavesNothing)
@@ -269,14 +281,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NamedCase{"button", [] { return new TfrmNewCommandButton; }, "Добавление кнопки", "Добавление новой командной кнопки",
                   "edtCommandButtonName", "cfg/CommandButtons", ".btn", "Необходимо указать имя командной кнопки!",
-                  "Кнопка с названием \"%1\" уже существует! Задайте другое имя.", "Ошибка добавления кнопки|Не удалось добавить кнопку!"},
+                  "Кнопка с названием \"%1\" уже существует! Задайте другое имя.", "Ошибка добавления кнопки|Не удалось добавить кнопку!",
+                  true},
         NamedCase{"client", [] { return new TfrmNewDorvantClient; }, "Добавление клиента Dorvant", "Добавление клиента Dorvant",
                   "edtDorvantClientName", "cfg/Dorvant", ".id", "Необходимо указать имя клиента!",
                   "Клиент с названием \"%1\" уже существует! Задайте другое имя.",
-                  "Ошибка добавления клиента Dorvant|Не удалось добавить клиента Dorvant!"}),
+                  "Ошибка добавления клиента Dorvant|Не удалось добавить клиента Dorvant!", true},
+        NamedCase{"screen", [] { return new TfrmNewScreen; }, "Новый экран", "Добавление нового экрана ", "edtScreenName",
+                  "cfg/Screens", ".sc", "Необходимо указать имя экрана!",
+                  "Экран с названием \"%1\" уже существует! Задайте другое имя.",
+                  "Ошибка добавления экрана|Не удалось добавить экран!", false}),
     [](const ::testing::TestParamInfo<NamedCase> &info) { return std::string(info.param.kind); });
 
-TEST_F(ConfigFixture, TheNewButtonCarriesItsNameAsCaptionAndTheButtonsDefaults)
+TEST_F(ConfigFixture, NewFilesHoldTheirKindsDefaults)
 {
     TfrmNewCommandButton dialog;
     dialog.show();
@@ -296,6 +313,26 @@ TEST_F(ConfigFixture, TheNewButtonCarriesItsNameAsCaptionAndTheButtonsDefaults)
     ASSERT_EQ(client.result(), QDialog::Accepted);
     IniFile written(client.FileName());
     EXPECT_EQ(written.ReadInteger(QStringLiteral("Connection"), QStringLiteral("ServerPort"), 0), 4000);
+
+    // A new screen is the screen's defaults under the trimmed name, as the screen writer writes them.
+    TfrmNewScreen screenDialog;
+    screenDialog.show();
+    screenDialog.NameEdit()->setText(QStringLiteral(" Зал "));
+    screenDialog.findChild<QPushButton *>(QStringLiteral("btbtnOk"))->click();
+    ASSERT_EQ(screenDialog.result(), QDialog::Accepted);
+    TVideoScreen expectedScreen;
+    expectedScreen.SetScreenName(QStringLiteral("Зал"));
+    ASSERT_TRUE(expectedScreen.SaveToFile(path(QStringLiteral("expected.sc"))));
+    EXPECT_EQ(read(QStringLiteral("cfg/Screens/Зал.sc")), read(QStringLiteral("expected.sc")));
+    TVideoScreen loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(screenDialog.FileName()));
+    EXPECT_EQ(loaded.ScreenName(), QStringLiteral("Зал"));
+    // Esc anywhere in the dialog cancels.
+    TfrmNewScreen cancelled;
+    cancelled.show();
+    QTest::keyClick(cancelled.findChild<QPushButton *>(QStringLiteral("btbtnCancel")), Qt::Key_Escape);
+    EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+    EXPECT_FALSE(cancelled.isVisible());
 }
 
 } // namespace
