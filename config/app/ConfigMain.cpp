@@ -38,7 +38,7 @@ int Run(quint8 windowsVersion, const Steps &steps)
     else
         ShowSplash();
 
-    TfrmMain form;
+    TfrmMain form(steps.form);
     if (steps.runMainForm)
         return steps.runMainForm(form);
     // Maximised on the primary monitor.

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "main/MainForm.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
-
-class QApplication;
-class TfrmMain;
 
 namespace ConfigStartup {
 
@@ -20,11 +19,13 @@ bool VersionRefused(quint8 windowsVersion);
 // The refusal's message box: without owner, the text, the title and the error icon.
 void ShowVersionRefusal();
 
-// What the start-up does beyond its rules: tests replace the splash and the message loop.
+// What the start-up does beyond its rules: tests replace the splash and the message loop, and drive the
+// main form's dialogs.
 struct Steps
 {
     std::function<void()> showSplash;                  // ShowSplash() when not given
     std::function<int(TfrmMain &form)> runMainForm;    // shows the form maximised, runs the loop
+    TfrmMain::Options form;
 };
 
 // The program's start-up after the application object exists: the version check, the application's
