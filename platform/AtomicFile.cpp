@@ -81,17 +81,7 @@ bool ReplaceFileOnDisk(const QString &path, const QByteArray &bytes, int *error)
     if (::fchmod(fd, mode) != 0)
         return fail(fd, true);
 
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(fd, true);
-        }
-        written += n;
-    }
-    if (::fsync(fd) != 0)
+    if (!WriteAllAndSync(fd, bytes))
         return fail(fd, true);
     if (::close(fd) != 0)
         return fail(-1, true);
@@ -100,4 +90,19 @@ bool ReplaceFileOnDisk(const QString &path, const QByteArray &bytes, int *error)
     if (error)
         *error = 0;
     return true;
+}
+
+bool WriteAllAndSync(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        written += n;
+    }
+    return ::fsync(fd) == 0;
 }

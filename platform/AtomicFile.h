@@ -21,3 +21,7 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *erro
 
 // The replacement itself, on the real file system (what the system's FileOps::Replace does).
 bool ReplaceFileOnDisk(const QString &path, const QByteArray &bytes, int *error = nullptr);
+
+// Writes every byte to the open file descriptor and flushes it to the disk; false, with errno set, when
+// that fails.
+bool WriteAllAndSync(int fd, const QByteArray &bytes);

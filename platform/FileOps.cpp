@@ -134,17 +134,7 @@ bool SystemFileOps::CreateExclusive(const QString &path, const QByteArray &bytes
         ::unlink(name.constData());
         return failWith(code, error);
     };
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return undo(errno);
-        }
-        written += n;
-    }
-    if (::fsync(fd) != 0)
+    if (!WriteAllAndSync(fd, bytes))
         return undo(errno);
     if (::close(fd) != 0) {
         const int code = errno;

@@ -2,10 +2,12 @@
 
 #include "services/ConfigIcons.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 
 TDialogHeader::TDialogHeader(const QString &title, const QString &subtitle, QWidget *parent)
@@ -52,4 +54,24 @@ void SetUpDialogFrame(QWidget *dialog, const QString &caption, int width, int he
         const QRect area = screen->availableGeometry();
         dialog->move(area.center() - QPoint(width / 2, height / 2));
     }
+}
+
+DialogButtons AddDialogButtons(QDialog *dialog, const QString &okName, const QString &cancelName, int lineY,
+                               const QPoint &okAt, const QPoint &cancelAt)
+{
+    auto *bevel = new QFrame(dialog);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(8, lineY, dialog->width() - 16, 2);
+
+    DialogButtons buttons{new QPushButton(QStringLiteral("OK"), dialog), new QPushButton(QStringLiteral("Отмена"), dialog)};
+    buttons.ok->setObjectName(okName);
+    buttons.ok->setGeometry(QRect(okAt, QSize(75, 25)));
+    buttons.ok->setToolTip(QStringLiteral("Сохранить изменения"));
+    buttons.ok->setDefault(true);
+    buttons.cancel->setObjectName(cancelName);
+    buttons.cancel->setGeometry(QRect(cancelAt, QSize(75, 25)));
+    buttons.cancel->setToolTip(QStringLiteral("Не сохранять изменений"));
+    QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return buttons;
 }

@@ -6,7 +6,6 @@
 #include "dialogs/NewFile.h"
 #include "dialogs/TemplateMenu.h"
 #include "Exceptions.h"
-#include "ExeDir.h"
 #include "FolderListing.h"
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
@@ -19,7 +18,6 @@
 #include "util/FilesUtils.h"
 
 #include <QFileInfo>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,22 +141,11 @@ TfrmNewCam::TfrmNewCam(QWidget *parent)
     m_edtPassword = edit("edtPassword", this, QRect(321, 260, 150, 21), QStringLiteral("Введите здесь пароль для доступа к камере"));
     m_edtPassword->setEchoMode(QLineEdit::Password);
 
-    auto *bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(8, 336, 476, 2);
-
-    m_btnOk = new QPushButton(QStringLiteral("OK"), this);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnOk->setGeometry(310, 350, 75, 25);
-    m_btnOk->setToolTip(QStringLiteral("Сохранить изменения"));
-    m_btnOk->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnCancel->setGeometry(396, 350, 75, 25);
-    m_btnCancel->setToolTip(QStringLiteral("Не сохранять изменений"));
+    const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("btnOk"), QStringLiteral("btnCancel"), 336,
+                                                   QPoint(310, 350), QPoint(396, 350));
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmNewCam::btnOkClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setTabOrder(m_btbtnCamList, m_edtCamName);
     setTabOrder(m_edtCamName, m_edtHost);
@@ -174,8 +161,7 @@ TfrmNewCam::~TfrmNewCam() = default;
 
 QString TfrmNewCam::TemplatesFolder()
 {
-    const QString found = FolderListing::FindPathNoCase(ExeDir(), QStringLiteral("Templates/IPCams"));
-    return found.isEmpty() ? ExePath(QStringLiteral("Templates/IPCams")) : found;
+    return FileGroups::ExeFolderNoCase(QStringLiteral("Templates/IPCams"));
 }
 
 void TfrmNewCam::showEvent(QShowEvent *event)

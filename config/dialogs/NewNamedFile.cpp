@@ -7,7 +7,6 @@
 #include "screen/VideoScreen.h"
 #include "services/FieldFilters.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,22 +35,11 @@ TfrmNewNamedFile::TfrmNewNamedFile(const Texts &texts, Writer writer, QWidget *p
     m_edit->setToolTip(texts.editHint);
     SetNameFilter(m_edit);
 
-    auto *bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(8, 146, kWidth - 16, 2);
-
-    m_btbtnOk = new QPushButton(QStringLiteral("OK"), this);
-    m_btbtnOk->setObjectName(QStringLiteral("btbtnOk"));
-    m_btbtnOk->setGeometry(170, 162, 75, 25);
-    m_btbtnOk->setToolTip(QStringLiteral("Сохранить изменения"));
-    m_btbtnOk->setDefault(true);
-    m_btbtnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    m_btbtnCancel->setObjectName(QStringLiteral("btbtnCancel"));
-    m_btbtnCancel->setGeometry(251, 162, 75, 25);
-    m_btbtnCancel->setToolTip(QStringLiteral("Не сохранять изменений"));
+    const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("btbtnOk"), QStringLiteral("btbtnCancel"), 146,
+                                                   QPoint(170, 162), QPoint(251, 162));
+    m_btbtnOk = buttons.ok;
+    m_btbtnCancel = buttons.cancel;
     connect(m_btbtnOk, &QPushButton::clicked, this, &TfrmNewNamedFile::btbtnOkClick);
-    connect(m_btbtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmNewNamedFile::showEvent(QShowEvent *event)

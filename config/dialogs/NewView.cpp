@@ -3,8 +3,6 @@
 #include "dialogs/DialogHeader.h"
 #include "dialogs/NewFile.h"
 #include "dialogs/TemplateMenu.h"
-#include "ExeDir.h"
-#include "FolderListing.h"
 #include "services/ConfigIcons.h"
 #include "services/FieldFilters.h"
 #include "services/UiServices.h"
@@ -13,7 +11,6 @@
 #include "view/View.h"
 #include "view/ViewThumbnail.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -61,20 +58,11 @@ TfrmNewView::TfrmNewView(QWidget *parent)
     m_preview->setFocusPolicy(Qt::NoFocus);
     m_preview->setGeometry(20, 176, 320, 240);
 
-    auto *bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(8, 428, 344, 2);
-
-    m_btnOk = new QPushButton(QStringLiteral("OK"), this);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnOk->setGeometry(184, 442, 75, 25);
-    m_btnOk->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnCancel->setGeometry(265, 442, 75, 25);
+    const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("btnOk"), QStringLiteral("btnCancel"), 428,
+                                                   QPoint(184, 442), QPoint(265, 442));
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmNewView::btnOkClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setTabOrder(m_btbtnTemplate, m_edtViewName);
     setTabOrder(m_edtViewName, m_btnOk);
@@ -85,8 +73,7 @@ TfrmNewView::~TfrmNewView() = default;
 
 QString TfrmNewView::TemplatesFolder()
 {
-    const QString found = FolderListing::FindPathNoCase(ExeDir(), QStringLiteral("Templates/Views"));
-    return found.isEmpty() ? ExePath(QStringLiteral("Templates/Views")) : found;
+    return FileGroups::ExeFolderNoCase(QStringLiteral("Templates/Views"));
 }
 
 void TfrmNewView::showEvent(QShowEvent *event)

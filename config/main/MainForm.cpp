@@ -67,37 +67,37 @@ struct NewFileDialog
     std::function<QString()> written;
 };
 
+template <typename Dialog, typename Written>
+NewFileDialog made(Dialog *dialog, QLineEdit *name, Written written)
+{
+    return {std::unique_ptr<QDialog>(dialog), name, [dialog, written] { return (dialog->*written)(); }};
+}
+
 NewFileDialog createNewFileDialog(FileGroupId group, QWidget *owner)
 {
-    NewFileDialog made;
     switch (group) {
     case FileGroupId::Cameras: {
         auto *d = new TfrmNewCam(owner);
-        made = {std::unique_ptr<QDialog>(d), d->edtCamName(), [d] { return d->CamFileName(); }};
-        break;
+        return made(d, d->edtCamName(), &TfrmNewCam::CamFileName);
     }
     case FileGroupId::Views: {
         auto *d = new TfrmNewView(owner);
-        made = {std::unique_ptr<QDialog>(d), d->NameEdit(), [d] { return d->ViewFileName(); }};
-        break;
+        return made(d, d->NameEdit(), &TfrmNewView::ViewFileName);
     }
     case FileGroupId::Buttons: {
         auto *d = new TfrmNewCommandButton(owner);
-        made = {std::unique_ptr<QDialog>(d), d->NameEdit(), [d] { return d->FileName(); }};
-        break;
+        return made(d, d->NameEdit(), &TfrmNewNamedFile::FileName);
     }
     case FileGroupId::DorvantClients: {
         auto *d = new TfrmNewDorvantClient(owner);
-        made = {std::unique_ptr<QDialog>(d), d->NameEdit(), [d] { return d->FileName(); }};
-        break;
+        return made(d, d->NameEdit(), &TfrmNewNamedFile::FileName);
     }
     case FileGroupId::Screens: {
         auto *d = new TfrmNewScreen(owner);
-        made = {std::unique_ptr<QDialog>(d), d->NameEdit(), [d] { return d->FileName(); }};
-        break;
+        return made(d, d->NameEdit(), &TfrmNewNamedFile::FileName);
     }
     }
-    return made;
+    return {};
 }
 
 } // namespace

@@ -71,10 +71,15 @@ bool IsFileKind(TNodeKind kind)
     return group && group->fileKind == kind;
 }
 
+QString ExeFolderNoCase(const QString &relative)
+{
+    const QString found = FolderListing::FindPathNoCase(ExeDir(), relative);
+    return found.isEmpty() ? ExePath(relative) : found;
+}
+
 QString Folder(const FileGroup &group)
 {
-    const QString found = FolderListing::FindPathNoCase(ExeDir(), group.folder);
-    return found.isEmpty() ? ExePath(group.folder) : found;
+    return ExeFolderNoCase(group.folder);
 }
 
 bool MatchesMask(const FileGroup &group, const QString &fileName)

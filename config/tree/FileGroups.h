@@ -43,6 +43,9 @@ bool IsFileKind(TNodeKind kind);
 // it does not exist.
 QString Folder(const FileGroup &group);
 
+// A folder below <exe dir> found without regard to letter case; the usual spelling while it does not exist.
+QString ExeFolderNoCase(const QString &relative);
+
 // Whether a listed name belongs to the group: the extension in any letter case, as the listing's mask
 // matches it.
 bool MatchesMask(const FileGroup &group, const QString &fileName);

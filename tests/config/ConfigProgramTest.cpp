@@ -62,19 +62,6 @@ TEST(ConfigStartup, VersionsBefore98AreRefusedWithoutAWindowAndOthersStart)
     }
 }
 
-void chooseTemplate(QMenu *menu, const QString &caption)
-{
-    QList<QAction *> actions = menu->actions();
-    while (!actions.isEmpty()) {
-        QAction *action = actions.takeFirst();
-        if (action->menu())
-            actions << action->menu()->actions();
-        else if (action->text() == caption)
-            return action->trigger();
-    }
-    ADD_FAILURE() << "no template " << caption.toStdString();
-}
-
 // A file's bytes as another object of its class writes them again, under the same name in another folder
 // (a camera's name comes from its file's name).
 template <typename T>
@@ -123,7 +110,7 @@ protected:
         dialog.show();
         if (auto *cam = qobject_cast<TfrmNewCam *>(&dialog)) {
             cam->UpdatePopupMenu();
-            chooseTemplate(cam->findChild<QMenu *>(QStringLiteral("pmnuCamList")), QStringLiteral("MJPEG stream"));
+            ChooseTemplate(cam->findChild<QMenu *>(QStringLiteral("pmnuCamList")), QStringLiteral("MJPEG stream"));
             cam->edtCamName()->setText(QStringLiteral("Вход"));
             cam->findChild<QLineEdit *>(QStringLiteral("edtHost"))->setText(QStringLiteral("127.0.0.1"));
             cam->findChild<QLineEdit *>(QStringLiteral("edtPort"))->setText(QString::number(camera.port()));
@@ -132,7 +119,7 @@ protected:
             cam->btnOkClick();
         } else if (auto *view = qobject_cast<TfrmNewView *>(&dialog)) {
             view->UpdatePopupMenu();
-            chooseTemplate(view->findChild<QMenu *>(QStringLiteral("pmnuTemplates")), QStringLiteral("2x2"));
+            ChooseTemplate(view->findChild<QMenu *>(QStringLiteral("pmnuTemplates")), QStringLiteral("2x2"));
             view->NameEdit()->setText(QStringLiteral("Зал"));
             view->btnOkClick();
         } else if (auto *screen = qobject_cast<TfrmNewScreen *>(&dialog)) {

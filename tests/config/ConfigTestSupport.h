@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -33,3 +34,26 @@ protected:
     TempExeDir exeDir;
     FakeUiServices ui;
 };
+
+// The first item of that caption in a menu or its submenus, a breadth-first search.
+inline QAction *FindMenuItem(const QMenu *menu, const QString &caption)
+{
+    QList<QAction *> actions = menu->actions();
+    while (!actions.isEmpty()) {
+        QAction *action = actions.takeFirst();
+        if (action->text() == caption)
+            return action;
+        if (action->menu())
+            actions << action->menu()->actions();
+    }
+    return nullptr;
+}
+
+// Chooses a template from a dialog's template menu as a click does.
+inline void ChooseTemplate(const QMenu *menu, const QString &caption)
+{
+    QAction *item = FindMenuItem(menu, caption);
+    ASSERT_NE(item, nullptr) << caption.toStdString();
+    ASSERT_EQ(item->menu(), nullptr) << caption.toStdString();
+    item->trigger();
+}

@@ -6,6 +6,7 @@
 #include "dialogs/NewCam.h"
 #include "dialogs/TemplateMenu.h"
 #include "FaultyFileOps.h"
+#include "ThreadIds.h"
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
 #include "image/MotionDetector.h"
@@ -40,23 +41,6 @@ QStringList menuShape(const QMenu *menu, const QString &indent = QString())
     return shape;
 }
 
-QAction *findItem(const QMenu *menu, const QString &caption)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->text() == caption)
-            return action;
-        if (QMenu *sub = action->menu()) {
-            if (QAction *found = findItem(sub, caption))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
 
 // The same JPEG with a frame header that claims a picture of 20000 x 20000.
 QByteArray oversized(QByteArray jpeg)
@@ -105,9 +89,7 @@ protected:
     void choose(TfrmNewCam &dialog, const QString &caption)
     {
         dialog.UpdatePopupMenu();
-        QAction *item = findItem(dialog.findChild<QMenu *>(QStringLiteral("pmnuCamList")), caption);
-        ASSERT_NE(item, nullptr) << caption.toStdString();
-        item->trigger();
+        ChooseTemplate(dialog.findChild<QMenu *>(QStringLiteral("pmnuCamList")), caption);
     }
     QLineEdit *field(TfrmNewCam &dialog, const char *name)
     {
@@ -125,9 +107,9 @@ TEST_F(NewCamTest, TheModelMenuShowsTheTemplateTree)
     auto *menu = dialog.findChild<QMenu *>(QStringLiteral("pmnuCamList"));
     EXPECT_EQ(menuShape(menu), (QStringList{"Bad port", "Bare", "Big number", "Maker A/", "  Empty/", "  Series 2/",
                                             "    Model X", "    Model Y", "    Model Z"}));
-    QAction *modelX = findItem(menu, QStringLiteral("Model X"));
+    QAction *modelX = FindMenuItem(menu, QStringLiteral("Model X"));
     EXPECT_EQ(TemplateMenu::ItemData(modelX).Path, path(QStringLiteral("Templates/IPCams/Maker A/Series 2.0/Model X.tpl")));
-    EXPECT_EQ(TemplateMenu::ItemData(findItem(menu, QStringLiteral("Series 2"))).Path,
+    EXPECT_EQ(TemplateMenu::ItemData(FindMenuItem(menu, QStringLiteral("Series 2"))).Path,
               path(QStringLiteral("Templates/IPCams/Maker A/Series 2.0")));
 
     // Rebuilt at every opening, records and all.
@@ -249,9 +231,9 @@ TEST_F(NewCamTest, OkRefusesInOrderAndWritesTheTemplateWithTheTypedConnection)
     field(dialog, "edtUsername")->setText(QStringLiteral(" viewer "));
     field(dialog, "edtPassword")->setText(QStringLiteral("пароль"));
     field(dialog, "edtPath")->setText(QStringLiteral(" /video.mjpg "));
-    const int threads = threadCount();
+    const QSet<QString> threads = LiveThreadIds();
     ok(dialog);
-    EXPECT_EQ(threadCount(), threads) << "no camera engine thread is started";
+    EXPECT_TRUE(ThreadsStartedSince(threads).isEmpty()) << "no camera engine thread is started";
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("records")))) << "nothing is made under the record folder";
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     const QString file = path(QStringLiteral("cfg/IPCams/Двор.cam"));

@@ -56,16 +56,7 @@ protected:
     void choose(TfrmNewView &dialog, const QString &caption)
     {
         dialog.UpdatePopupMenu();
-        auto *menu = dialog.findChild<QMenu *>(QStringLiteral("pmnuTemplates"));
-        QList<QAction *> actions = menu->actions();
-        while (!actions.isEmpty()) {
-            QAction *action = actions.takeFirst();
-            if (action->menu())
-                actions << action->menu()->actions();
-            else if (action->text() == caption)
-                return action->trigger();
-        }
-        ADD_FAILURE() << "no template " << caption.toStdString();
+        ChooseTemplate(dialog.findChild<QMenu *>(QStringLiteral("pmnuTemplates")), caption);
     }
     void ok(TfrmNewView &dialog) { dialog.findChild<QPushButton *>(QStringLiteral("btnOk"))->click(); }
 };

@@ -9,6 +9,7 @@
 #include "Cp1251.h"
 #include "Exceptions.h"
 #include "FaultyFileOps.h"
+#include "ThreadIds.h"
 #include "FakeClock.h"
 #include "image/MotionDetector.h"
 #include "ini/IniFileEx.h"
@@ -302,10 +303,6 @@ TEST_F(IPCam2FileTest, AFileThatCannotBeWrittenIsLeftWholeAndTheSaveRaises)
 
 namespace {
 
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
 
 // A disk that takes every replacement and keeps none of it.
 class LosingFileOps final : public FileOps
@@ -349,7 +346,7 @@ TEST_F(IPCam2FileTest, TheCameraFileObjectReadsAndWritesAsTheControlDoes)
         cam->SaveToFile(byControl);
     }
 
-    const int threadsBefore = threadCount();
+    const QSet<QString> threadsBefore = LiveThreadIds();
     TCamFileSettings object;
     object.LoadFromFile(source);
     EXPECT_EQ(object.PreAlarmRecordingTime(), 7000);
@@ -357,7 +354,7 @@ TEST_F(IPCam2FileTest, TheCameraFileObjectReadsAndWritesAsTheControlDoes)
     EXPECT_EQ(object.MotionDetector().Columns(), 16);
     EXPECT_EQ(object.Sheduler().Items.Count(), 2);
     object.SaveToFile(byObject);
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_TRUE(ThreadsStartedSince(threadsBefore).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(recordDir));
 
     QFile a(byControl), b(byObject);
