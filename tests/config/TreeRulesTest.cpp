@@ -4,6 +4,7 @@
 #include "ConfigTestSupport.h"
 #include "FileOps.h"
 #include "services/FieldFilters.h"
+#include "services/UiServices.h"
 #include "tree/FileGroups.h"
 #include "tree/TreeRules.h"
 
@@ -151,6 +152,25 @@ TEST(FieldFilters, NumbersKeepDigitsBlanksAndControlKeys)
     SetNumberFilter(&edit);
     edit.insert(QStringLiteral("8a0-8 0x"));
     EXPECT_EQ(edit.text(), QStringLiteral("808 0"));
+}
+
+TEST(UiServices, FiltersAndTheFolderPickerGoThroughTheSeam)
+{
+    EXPECT_EQ(DesktopUiServices::QtFilter(QStringLiteral("Точечный рисунок|*.bmp")), QStringLiteral("Точечный рисунок (*.bmp)"));
+    EXPECT_EQ(DesktopUiServices::QtFilter(QStringLiteral("Шаблоны видов (*.ini)|*.ini")), QStringLiteral("Шаблоны видов (*.ini)"));
+    EXPECT_EQ(DesktopUiServices::QtFilter(QStringLiteral("Bitmaps (*.bmp)|*.bmp|Все|*.bmp;*.jpg")),
+              QStringLiteral("Bitmaps (*.bmp);;Все (*.bmp *.jpg)"));
+
+    FakeUiServices ui;
+    ui.AnswerFolder(QStringLiteral("/srv/video"));
+    ui.AnswerFolder(QString());
+    QWidget owner;
+    EXPECT_EQ(SelectFolder(&owner, QStringLiteral("Выберите папку")), QStringLiteral("/srv/video"));
+    EXPECT_EQ(SelectFolder(&owner, QStringLiteral("Выберите папку")), QString());
+    ASSERT_EQ(ui.Requests().size(), 2u);
+    EXPECT_EQ(ui.Requests().front().kind, FakeUiServices::Kind::Folder);
+    EXPECT_EQ(ui.Requests().front().text, QStringLiteral("Выберите папку"));
+    EXPECT_EQ(ui.Requests().front().owner, &owner);
 }
 
 TEST(ConfigStartup, OnlyWindowsBefore98IsRefused)
