@@ -30,7 +30,7 @@ TDialogHeader::TDialogHeader(const QString &title, const QString &subtitle, QWid
     m_title->setFont(bold);
     m_title->setObjectName(QStringLiteral("lblTitle"));
     m_subtitle->setObjectName(QStringLiteral("lblSubtitle"));
-    m_icon->setPixmap(ConfigIcons::NewFile().pixmap(48, 48));
+    m_icon->setPixmap(ConfigIcons::NewFile().pixmap(32, 32));
 
     m_line->setFrameShape(QFrame::HLine);
     m_line->setFrameShadow(QFrame::Sunken);
@@ -39,9 +39,11 @@ TDialogHeader::TDialogHeader(const QString &title, const QString &subtitle, QWid
 
 void TDialogHeader::resizeEvent(QResizeEvent *)
 {
-    m_title->setGeometry(16, 12, width() - 90, 18);
-    m_subtitle->setGeometry(28, 34, width() - 100, 18);
-    m_icon->setGeometry(width() - 60, 11, 48, 48);
+    constexpr int kIcon = 32;
+    const int textWidth = width() - kIcon - 28;
+    m_title->setGeometry(12, 14, textWidth, 18);
+    m_subtitle->setGeometry(24, 36, textWidth - 12, 18);
+    m_icon->setGeometry(width() - kIcon - 10, (kHeight - kIcon) / 2, kIcon, kIcon);
     m_line->setGeometry(0, kHeight - 2, width(), 2);
 }
 

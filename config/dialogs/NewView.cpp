@@ -26,15 +26,15 @@ TfrmNewView::TfrmNewView(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmNewView"));
-    SetUpDialogFrame(this, QStringLiteral("Добавление вида"), 360, 480);
+    SetUpDialogFrame(this, QStringLiteral("Добавление вида"), 400, 480);
 
     auto *header = new TDialogHeader(QStringLiteral("Добавление нового вида"),
                                      QStringLiteral("Выберите шаблон вида и укажите название"), this);
-    header->setGeometry(0, 0, 360, TDialogHeader::kHeight);
+    header->setGeometry(0, 0, 400, TDialogHeader::kHeight);
 
     m_btbtnTemplate = new QPushButton(QString::fromUtf8(kChooseCaption), this);
     m_btbtnTemplate->setObjectName(QStringLiteral("btbtnTemplate"));
-    m_btbtnTemplate->setGeometry(20, 80, 320, 25);
+    m_btbtnTemplate->setGeometry(20, 80, 360, 25);
     m_btbtnTemplate->setToolTip(QStringLiteral("Нажмите здесь для выбора шаблона"));
     // The menu drops down under the button, which is drawn pressed while it is open.
     m_pmnuTemplates = new QMenu(this);
@@ -43,23 +43,23 @@ TfrmNewView::TfrmNewView(QWidget *parent)
     connect(m_pmnuTemplates, &QMenu::aboutToShow, this, &TfrmNewView::UpdatePopupMenu);
 
     auto *nameLabel = new QLabel(QStringLiteral("Введите название нового вида:"), this);
-    nameLabel->setGeometry(20, 114, 320, 14);
+    nameLabel->setGeometry(20, 114, 360, 14);
     m_edtViewName = new QLineEdit(this);
     m_edtViewName->setObjectName(QStringLiteral("edtViewName"));
-    m_edtViewName->setGeometry(20, 130, 320, 21);
+    m_edtViewName->setGeometry(20, 130, 360, 21);
     m_edtViewName->setToolTip(QStringLiteral("Укажите здесь название нового вида"));
     SetNameFilter(m_edtViewName);
 
     auto *previewLabel = new QLabel(QStringLiteral("Предварительный просмотр вида:"), this);
-    previewLabel->setGeometry(20, 160, 320, 14);
+    previewLabel->setGeometry(40, 160, 320, 14);
     m_preview = new TViewThumbnail(this);
     m_preview->setObjectName(QStringLiteral("thumbPreview"));
     m_preview->SetAutoSize(false);
     m_preview->setFocusPolicy(Qt::NoFocus);
-    m_preview->setGeometry(20, 176, 320, 240);
+    m_preview->setGeometry(40, 176, 320, 240);
 
     const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("btnOk"), QStringLiteral("btnCancel"), 428,
-                                                   QPoint(184, 442), QPoint(265, 442));
+                                                   QPoint(224, 442), QPoint(305, 442));
     m_btnOk = buttons.ok;
     m_btnCancel = buttons.cancel;
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmNewView::btnOkClick);

@@ -26,6 +26,8 @@ signals:
     void Edited(TConfigTreeNode *node, const QString &text);
 
 protected:
+    // No lines and no expand buttons: a double click opens and closes a group.
+    void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override {}
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 };
