@@ -15,8 +15,8 @@
 
 namespace {
 
-// Writers run on worker threads too (the scene writer's neighbours, the registry store), so the pointer is
-// read atomically; tests set it while no such thread works.
+// Files may be written from any thread, so the pointer is read atomically; tests set it while no other
+// thread writes.
 std::atomic<FileOps *> g_current{nullptr};
 
 bool failWith(int code, int *error)

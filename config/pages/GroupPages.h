@@ -82,8 +82,7 @@ public:
     TfrmRootScreens(QAction *addAction, QWidget *parent);
 };
 
-// The root's and the five groups' pages, each group's button bound to its add action (looked up by the
-// action's object name among `actions`' owner's children).
+// The add actions the group pages' buttons run.
 struct GroupAddActions
 {
     QAction *cameras = nullptr;
@@ -92,4 +91,5 @@ struct GroupAddActions
     QAction *views = nullptr;
     QAction *screens = nullptr;
 };
+// Registers the root's page and the five groups' pages, each group's button bound to its add action.
 void RegisterGroupPages(PageFactory &factory, const GroupAddActions &actions);
