@@ -82,3 +82,19 @@ void TBuffer::Clear()
 {
     m_read = m_write = m_block;
 }
+
+void TBuffer::ShrinkTo(qsizetype bound)
+{
+    const qsizetype length = GetLength();
+    const qsizetype capacity = std::max<qsizetype>(std::max<qsizetype>(bound, 0), length);
+    if (capacity >= m_capacity)
+        return;
+    uchar *block = capacity > 0 ? new uchar[size_t(capacity)] : nullptr;
+    if (length > 0)
+        std::memcpy(block, m_read, size_t(length));
+    delete[] m_block;
+    m_block = block;
+    m_capacity = capacity;
+    m_read = m_block;
+    m_write = m_block + length;
+}

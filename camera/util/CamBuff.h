@@ -37,6 +37,10 @@ public:
 
     // Length 0, capacity kept.
     void Clear();
+    // Gives back the capacity beyond the bound, or beyond the length when more is held: the held bytes
+    // then move into a block of that size. A buffer that grew for one large piece of data holds its
+    // memory only until then.
+    void ShrinkTo(qsizetype bound);
 
 private:
     uchar *m_block = nullptr;
