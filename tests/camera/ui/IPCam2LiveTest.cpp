@@ -76,6 +76,8 @@ protected:
 TEST_F(IPCam2LiveTest, ReceivesFramesAndDisconnectsFromInsideAHandOff)
 {
     auto cam = makeCam();
+    // On the screen, so that its frames are decoded.
+    cam->show();
     QSignalSpy connected(cam.get(), &TIPCam2::OnConnect);
     int frames = 0;
     bool sameBytes = true;
@@ -84,7 +86,7 @@ TEST_F(IPCam2LiveTest, ReceivesFramesAndDisconnectsFromInsideAHandOff)
         ++frames;
         sameBytes = sameBytes && QByteArray(reinterpret_cast<const char *>(data), size) == jpeg;
         if (frames == 5) {
-            // The reader waits inside this very hand-off; the control must still stop it at once.
+            // Inside the handling of a frame; the control must still stop the reader at once.
             QElapsedTimer timer;
             timer.start();
             sender->Disconnect();
