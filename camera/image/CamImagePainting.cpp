@@ -159,6 +159,16 @@ void TCamImage::Rectangle(int left, int top, int right, int bottom)
 {
     if (!m_bits || m_width <= 0 || m_height <= 0)
         return;
+    // Dashes and hatches are laid out along the memory's rows, which run the other way in the window's
+    // form; drawn on the plain form they fall on the same pixels as ever. Nothing per frame draws them.
+    const bool patterned = (m_pen.style() != Qt::NoPen && m_pen.style() != Qt::SolidLine)
+        || (m_brush.style() != Qt::NoBrush && m_brush.style() != Qt::SolidPattern);
+    if (m_format == PixelFormat::Rgb32 && patterned) {
+        SetFormat(PixelFormat::Bgr24);
+        Rectangle(left, top, right, bottom);
+        SetFormat(PixelFormat::Rgb32);
+        return;
+    }
     if (left > right)
         std::swap(left, right);
     if (top > bottom)

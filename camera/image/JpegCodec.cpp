@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -32,6 +34,9 @@ Binding g_binding;
 std::atomic<bool> g_loaded{false};
 // Counts the bindings made, so that a decoder can tell a handle of an earlier one.
 std::atomic<quint64> g_bindingNumber{0};
+// The decoders' handles of the current binding, destroyed with it.
+std::mutex g_handlesMutex;
+std::set<void *> g_handles;
 CpuFeatures g_cpu;
 // The decoder's scaling factors no larger than 1, from the library.
 std::vector<tjscalingfactor> g_downScales;
@@ -152,6 +157,12 @@ bool InitJpegCodec(const char *libraryName, RegistryStore &registry)
 void ShutdownJpegCodec()
 {
     g_loaded = false;
+    {
+        std::lock_guard lock(g_handlesMutex);
+        for (void *handle : g_handles)
+            g_binding.destroy(handle);
+        g_handles.clear();
+    }
     if (g_binding.module)
         dlclose(g_binding.module);
     g_binding = Binding();
@@ -294,7 +305,8 @@ JpegDecoder::JpegDecoder() = default;
 
 JpegDecoder::~JpegDecoder()
 {
-    if (m_handle && m_binding == g_bindingNumber && JpegCodecLoaded())
+    std::lock_guard lock(g_handlesMutex);
+    if (m_handle && m_binding == g_bindingNumber && g_handles.erase(m_handle) > 0)
         g_binding.destroy(m_handle);
 }
 
@@ -302,13 +314,16 @@ void *JpegDecoder::handle()
 {
     if (!JpegCodecLoaded())
         return nullptr;
-    // A handle made through a library that has been released since is dropped, not destroyed: its code
-    // is gone.
+    // A handle of a binding that has been released since went with it.
     if (m_handle && m_binding != g_bindingNumber)
         m_handle = nullptr;
     if (!m_handle) {
         m_handle = g_binding.initDecompress();
         m_binding = g_bindingNumber;
+        if (m_handle) {
+            std::lock_guard lock(g_handlesMutex);
+            g_handles.insert(m_handle);
+        }
     }
     return m_handle;
 }

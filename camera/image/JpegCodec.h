@@ -104,7 +104,8 @@ enum class JpegPixelLayout
 QSize JpegScaledSize(int width, int height, int wantedWidth, int wantedHeight);
 
 // A TurboJPEG decompressor. The handle is made on first use and kept, so a thread that decodes frame after
-// frame keeps one decoder for all of them. The header is read first, then the caller provides a buffer
+// frame keeps one decoder for all of them; releasing the binding destroys it, and the decoder makes a new
+// one of the next binding. The header is read first, then the caller provides a buffer
 // for the size it decodes at (the picture's own or one of its JpegScaledSize sizes) and the decoder
 // writes the picture into it, each row `stride` bytes apart. One thread at a time may use a decoder.
 class JpegDecoder
