@@ -1011,7 +1011,11 @@ void TIPCam2::resizeEvent(QResizeEvent *event)
 
 void TIPCam2::paintEvent(QPaintEvent *)
 {
-    guarded([this] { Paint(); });
+    guarded([this] {
+        Paint();
+        // A window that comes into view is painted: its frames are decoded again from now on.
+        followPictureDemand();
+    });
 }
 
 // Whether the picture is on the screen decides whether frames are decoded.
