@@ -115,7 +115,11 @@ JpegDecodeResult TCamImage::LoadFromJpeg(const uchar *data, qsizetype size)
 JpegDecodeResult TCamImage::LoadFromJpeg(JpegDecoder &decoder, const uchar *data, qsizetype size, int width,
                                          int height, PixelFormat format)
 {
-    if (!decoder.isReady() || width <= 0 || height <= 0 || !SetSize(width, height, format))
+    // A header that cannot be read leaves the image as it was; one that can is decoded at the size asked
+    // for when that is no larger than the picture.
+    int jpegWidth = 0, jpegHeight = 0;
+    if (!decoder.readHeader(data, size, &jpegWidth, &jpegHeight) || width <= 0 || height <= 0 || width > jpegWidth
+        || height > jpegHeight || !SetSize(width, height, format))
         return JpegDecodeResult::NotDecoded;
     const JpegPixelLayout layout = format == PixelFormat::Rgb32 ? JpegPixelLayout::BgrxTopDown
                                                                 : JpegPixelLayout::BgrBottomUp;

@@ -148,8 +148,8 @@ public:
     // read, the image stays as it was (NotDecoded); a picture that fails part-way stays resized and partly
     // decoded.
     JpegDecodeResult LoadFromJpeg(const uchar *data, qsizetype size);
-    // The same with the caller's decoder, whose header was read already, at the given size (the JPEG's
-    // own or one of its JpegScaledSize sizes) and in the given form.
+    // The same with the caller's decoder, at the given size (the JPEG's own or one of its JpegScaledSize
+    // sizes) and in the given form.
     JpegDecodeResult LoadFromJpeg(JpegDecoder &decoder, const uchar *data, qsizetype size, int width, int height,
                                   PixelFormat format);
 
