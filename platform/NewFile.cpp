@@ -1,0 +1,151 @@
+#include "NewFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+NewFile::~NewFile()
+{
+    Discard();
+}
+
+bool NewFile::fail()
+{
+    m_lastError = errno;
+    return false;
+}
+
+bool NewFile::Create(const QString &path)
+{
+    Discard();
+    const QByteArray name = QFile::encodeName(path);
+    // unlink removes a link itself, never what it points to.
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        return fail();
+    m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (m_fd < 0)
+        return fail();
+    m_path = path;
+    m_exists = true;
+    m_lastError = 0;
+    return true;
+}
+
+bool NewFile::WriteAt(qint64 offset, const char *data, qint64 size)
+{
+    if (m_fd < 0) {
+        errno = EBADF;
+        return fail();
+    }
+    while (size > 0) {
+        const ssize_t n = ::pwrite(m_fd, data, size_t(size), off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail();
+        }
+        if (n == 0) {
+            errno = EIO;
+            return fail();
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+qint64 NewFile::ReadAt(qint64 offset, char *data, qint64 size) const
+{
+    if (m_fd < 0)
+        return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(m_fd, data + done, size_t(size - done), off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool NewFile::Finish()
+{
+    if (m_fd < 0) {
+        errno = EBADF;
+        return fail();
+    }
+    const bool synced = ::fsync(m_fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!synced) {
+        errno = syncError;
+        return fail();
+    }
+    return closed || fail();
+}
+
+bool NewFile::CommitAs(const QString &target, Replace replace)
+{
+    if (m_fd >= 0 && !Finish())
+        return false;
+    if (!m_exists) {
+        errno = ENOENT;
+        return fail();
+    }
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(target);
+    int rc;
+    if (replace == Replace::Yes)
+        rc = ::rename(from.constData(), to.constData());
+    else {
+        rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        // File systems without the flag: a hard link never replaces either.
+        if (rc != 0 && errno == EINVAL) {
+            rc = ::link(from.constData(), to.constData());
+            if (rc == 0)
+                ::unlink(from.constData());
+        }
+    }
+    if (rc != 0)
+        return fail();
+    m_exists = false;
+    m_path.clear();
+    m_lastError = 0;
+    return true;
+}
+
+void NewFile::Discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_exists) {
+        ::unlink(QFile::encodeName(m_path).constData());
+        m_exists = false;
+    }
+    m_path.clear();
+}
+
+bool IsSymbolicLink(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool PathTaken(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
