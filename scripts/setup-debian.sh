@@ -12,11 +12,15 @@ run_packages=(
     build-essential cmake ninja-build
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libturbojpeg0          # loaded by the camera engine when it starts
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev  # the player's AVI export writes through FFmpeg
     fonts-dejavu-core      # captions and titles are drawn into the pictures
 )
 test_packages=(
     pkg-config libgtest-dev libgmock-dev libturbojpeg0-dev
-    ffmpeg                 # a real camera peer: serves MJPEG over HTTP
+    ffmpeg                 # a real camera peer: serves MJPEG over HTTP; ffprobe reads the exported AVI files
+    poppler-utils          # pdftoppm renders the player's printed page back
+    desktop-file-utils     # desktop-file-validate checks the player's desktop entry
+    shared-mime-info       # update-mime-database builds the MIME cache the player's file types go into
     motion                 # a real camera peer: serves the MJPEG it re-encodes (its service stays off)
     clang libclang-rt-14-dev
 )
