@@ -137,6 +137,9 @@ CodecContextPtr openEncoder(const AVCodec *codec, const EncoderSetup &setup, int
     c->max_b_frames = 0;
     c->flags |= AV_CODEC_FLAG_QSCALE;
     c->global_quality = FF_QP2LAMBDA * TAviWriter_2::QScaleForQuality(setup.quality);
+    // The whole q-scale range, so "Highest" reaches 1.
+    c->qmin = 1;
+    c->qmax = 31;
     c->thread_count = 1;
     AVDictionary *options = nullptr;
     if (setup.options) {
@@ -399,6 +402,8 @@ private:
         sws_scale(m_convert, planes, strides, 0, m_height, m_frame->data, m_frame->linesize);
         m_frame->pts = m_frames;
         m_frame->pict_type = AV_PICTURE_TYPE_I;
+        // Fixed-quantiser encoders take the q-scale from each picture.
+        m_frame->quality = c->global_quality;
         const int rc = avcodec_send_frame(c, m_frame);
         if (rc < 0)
             return failText(error, avError(rc));
