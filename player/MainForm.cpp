@@ -592,13 +592,19 @@ void TfrmMainForm::dragEnterEvent(QDragEnterEvent *event)
 
 void TfrmMainForm::dropEvent(QDropEvent *event)
 {
-    for (const QUrl &url : event->mimeData()->urls()) {
+    if (DropFiles(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+bool TfrmMainForm::DropFiles(const QMimeData *data)
+{
+    for (const QUrl &url : data->urls()) {
         if (url.isLocalFile()) {
-            event->acceptProposedAction();
             OpenFile(url.toLocalFile());
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void TfrmMainForm::changeEvent(QEvent *event)

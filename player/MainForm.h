@@ -14,6 +14,7 @@ class QActionGroup;
 class QFrame;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QPrinter;
 class QRadioButton;
 class QScrollBar;
@@ -66,6 +67,8 @@ public:
     Q_INVOKABLE void OpenFile(const QString &fileName);
     // The control's progress: scroll bar, counter "[n/N] p%", the frame's time and size.
     void Progress(int progress, int framesCount);
+    // Files dropped on the window: the first local one is opened. True when there was one.
+    bool DropFiles(const QMimeData *data);
 
     TMJpegPlayer *Player() const { return m_player; }
     bool IsBusy() const { return m_busy > 0; }
