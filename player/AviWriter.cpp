@@ -308,6 +308,8 @@ public:
             par->bits_per_coded_sample = storedBits(m_bits);
         }
         const int rc = avformat_write_header(m_format, nullptr);
+        // A file that cannot take even the header fails here, not at some later frame.
+        avio_flush(m_io);
         if (rc < 0 || m_ioError)
             return failText(error, m_ioError ? avError(m_ioError) : avError(rc));
         m_packet = av_packet_alloc();

@@ -224,23 +224,35 @@ TEST_F(AviWriterTest, AFailedWriteLeavesNoTemporaryFileAndTheTargetAsItWas)
 {
     TCamImage picture;
     quadrants(picture, 64, 48, true);
-    // A full disk at the header, among the frames, near the end; on the fly and from the work file.
-    for (const qint64 failAt : {qint64(0), qint64(20000), qint64(60000)}) {
+    // A full disk at the header, at the first frame, once the frames are in; on the fly and from the
+    // work file.
+    enum class Stage { Header, Frame, Finish };
+    for (const Stage stage : {Stage::Header, Stage::Frame, Stage::Finish}) {
         for (const bool onTheFly : {true, false}) {
+            SCOPED_TRACE(testing::Message() << int(stage) << (onTheFly ? " on the fly" : " from the work file"));
             QFile old(dir.filePath(QStringLiteral("target.avi")));
             ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
             old.write("the earlier video");
             old.close();
-            TAviWriter_2 writer({[failAt](qint64 written) { return written >= failAt; }});
+            bool framesIn = false;
+            TAviWriter_2 writer({[&](qint64 written) {
+                return stage == Stage::Header || (stage == Stage::Frame && written > 0) || (stage == Stage::Finish && framesIn);
+            }});
             configure(writer, QStringLiteral("target.avi"));
             writer.CompressWhileAdding = onTheFly;
             ASSERT_TRUE(writer.ChooseCompressor(QStringLiteral("MJPG")));
-            EXPECT_FALSE(write(writer, picture, 40)) << failAt << onTheFly;
+            EXPECT_EQ(writer.StartVideo(), stage != Stage::Header);
+            if (stage != Stage::Header) {
+                EXPECT_EQ(writer.WriteVideoFrame(picture), stage != Stage::Frame);
+                framesIn = true;
+                writer.CloseFrameInput();
+                EXPECT_FALSE(writer.FinishVideo());
+            }
             writer.Abort();
-            EXPECT_EQ(files(), QStringList{QStringLiteral("target.avi")}) << failAt << onTheFly;
+            EXPECT_EQ(files(), QStringList{QStringLiteral("target.avi")});
             QFile kept(dir.filePath(QStringLiteral("target.avi")));
             ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), QByteArray("the earlier video")) << failAt << onTheFly;
+            EXPECT_EQ(kept.readAll(), QByteArray("the earlier video"));
         }
     }
 }
