@@ -52,6 +52,8 @@ Wait waitFor(int fd, short events, const StopEvent &stop, int timeoutMs, int *er
     }
 }
 
+} // namespace
+
 int pendingError(int fd)
 {
     int value = 0;
@@ -61,8 +63,6 @@ int pendingError(int fd)
     return value;
 }
 
-} // namespace
-
 int openTcp(int *error)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -71,19 +71,27 @@ int openTcp(int *error)
     return fd;
 }
 
-Wait connectIPv4(int fd, quint32 address, quint16 port, const StopEvent &stop, int timeoutMs, int *error)
+bool startConnectIPv4(int fd, quint32 address, quint16 port, bool *done, int *error)
 {
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
     target.sin_addr.s_addr = address;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0)
-        return Wait::Ready;
-    if (errno != EINPROGRESS && errno != EINTR) {
-        if (error)
-            *error = errno;
+    *done = ::connect(fd, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0;
+    if (*done || errno == EINPROGRESS || errno == EINTR)
+        return true;
+    if (error)
+        *error = errno;
+    return false;
+}
+
+Wait connectIPv4(int fd, quint32 address, quint16 port, const StopEvent &stop, int timeoutMs, int *error)
+{
+    bool done = false;
+    if (!startConnectIPv4(fd, address, port, &done, error))
         return Wait::Failed;
-    }
+    if (done)
+        return Wait::Ready;
     const Wait waited = waitFor(fd, POLLOUT, stop, timeoutMs, error);
     if (waited != Wait::Ready)
         return waited;
@@ -173,6 +181,12 @@ void closeSocket(int fd)
 {
     if (fd >= 0)
         ::close(fd);
+}
+
+bool resetOnClose(int fd)
+{
+    const linger immediately{1, 0};
+    return fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &immediately, sizeof immediately) == 0;
 }
 
 int listenIPv4(quint32 address, quint16 port, int backlog, int *error)

@@ -17,6 +17,13 @@ enum class Wait { Ready, TimedOut, Stopped, Failed };
 // A non-blocking, close-on-exec TCP socket, or -1.
 int openTcp(int *error);
 
+// Starts connecting a socket from openTcp without waiting: true when the connect completed at once
+// (*done) or is under way (the socket turns writable once it ends, and pendingError tells how); false
+// with *error when it failed at once.
+bool startConnectIPv4(int fd, quint32 address, quint16 port, bool *done, int *error);
+// The error pending on a socket, such as the verdict of a connect that has ended; 0 for none.
+int pendingError(int fd);
+
 // Connects a socket from openTcp. timeoutMs < 0 leaves the limit to the system's own connect time-out.
 Wait connectIPv4(int fd, quint32 address, quint16 port, const StopEvent &stop, int timeoutMs, int *error);
 
@@ -35,6 +42,9 @@ bool sendAll(int fd, const char *data, qsizetype size, const StopEvent &stop, in
 
 void shutdownBoth(int fd);
 void closeSocket(int fd);
+// Makes the next close of the socket reset the connection (SO_LINGER with no time) instead of ending it
+// in order: for the tools that play a peer failing.
+bool resetOnClose(int fd);
 
 // Listening side, for the developer tools that stand in for cameras.
 int listenIPv4(quint32 address, quint16 port, int backlog, int *error);

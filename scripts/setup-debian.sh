@@ -11,12 +11,14 @@ set -euo pipefail
 run_packages=(
     build-essential cmake ninja-build
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    pkg-config libxcb1-dev # the desktop services (hot keys) talk X11 through xcb
     libturbojpeg0          # loaded by the camera engine when it starts
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev  # the player's AVI export writes through FFmpeg
     fonts-dejavu-core      # captions and titles are drawn into the pictures
 )
 test_packages=(
-    pkg-config libgtest-dev libgmock-dev libturbojpeg0-dev
+    libgtest-dev libgmock-dev libturbojpeg0-dev
+    xvfb libxcb-xtest0-dev # X11 tests: an X server of their own, keys typed through XTest
     ffmpeg                 # a real camera peer: serves MJPEG over HTTP; ffprobe reads the exported AVI files
     poppler-utils          # pdftoppm renders the player's printed page back
     desktop-file-utils     # desktop-file-validate checks the player's desktop entry

@@ -1,6 +1,7 @@
 #include "control/PtzCommands.h"
 
 #include "DelphiFormat.h"
+#include "KeyScanCodes.h"
 #include "util/StringUtils.h"
 
 #include <QChar>
@@ -164,7 +165,7 @@ std::vector<PtzRequest> PtzRequests(int code, int x, int y, const PtzView &view,
     return requests;
 }
 
-PtzKeyAction PtzKey(int key, Qt::KeyboardModifiers modifiers)
+PtzKeyAction PtzKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode)
 {
     // Shift (and the keypad and meta flags) play no part; only Ctrl and Alt choose.
     const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
@@ -175,6 +176,9 @@ PtzKeyAction PtzKey(int key, Qt::KeyboardModifiers modifiers)
     const auto command = [](bool when, int code) { return PtzKeyAction{true, false, when ? code : -1}; };
 
     key = latinKey(key);
+    // Shift is ignored, but it has already turned Ctrl+Shift+1 into "!" (or another sign, by layout).
+    if (const int digit = MainRowDigit(nativeScanCode); digit >= 0 && !keypad)
+        key = Qt::Key_0 + digit;
     switch (key) {
     case Qt::Key_Space: return {true, true, -1};
     case Qt::Key_Home: return command(ctrlOnly, ptzMoveCenter);

@@ -99,14 +99,15 @@ std::vector<PtzRequest> PtzRequests(int code, int x, int y, const PtzView &view,
                                     const PtzCommandLookup &commands);
 
 // What a key does: nothing (the key goes on to the owner's handling), freeze, or a command. A key of the
-// table is consumed even when its modifiers do not match.
+// table is consumed even when its modifiers do not match. The native scan code, when the event has one,
+// names the digit keys by their place, whatever the layout and Shift make them give.
 struct PtzKeyAction
 {
     bool consumed = false;
     bool toggleFreeze = false;
     int code = -1;
 };
-PtzKeyAction PtzKey(int key, Qt::KeyboardModifiers modifiers);
+PtzKeyAction PtzKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode = 0);
 
 // A click at (x, y): move-to-point when the control has a move-to-point command, else the centre
 // within 25 pixels of the middle, else the direction of the larger share of the offset (ties go

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -10,6 +11,8 @@ namespace {
 constexpr int kFileHeaderBytes = 14;
 constexpr int kInfoHeaderBytes = 40;
 constexpr quint32 kUncompressed = 0;
+constexpr quint32 kRle8 = 1;
+constexpr quint32 kRle4 = 2;
 constexpr quint32 kBitFields = 3;
 
 quint16 u16(const uchar *p)
@@ -65,6 +68,7 @@ struct BmpLayout
     int width = 0;
     int height = 0;
     int bitCount = 0;
+    quint32 compression = kUncompressed;
     quint32 pixelOffset = 0;
     std::array<uchar, 256 * 4> palette{};  // blue, green, red, reserved
     int paletteEntries = 0;
@@ -95,8 +99,17 @@ bool readLayout(QFile &file, BmpLayout *layout)
     if (infoSize < kInfoHeaderBytes || width <= 0 || height <= 0 || !IsAcceptablePictureSize(width, height))
         return false;
     switch (bitCount) {
-    case 1: case 4: case 8: case 24:
+    case 1: case 24:
         if (compression != kUncompressed)
+            return false;
+        break;
+    // Paint programs often save a palette picture run-length coded.
+    case 4:
+        if (compression != kUncompressed && compression != kRle4)
+            return false;
+        break;
+    case 8:
+        if (compression != kUncompressed && compression != kRle8)
             return false;
         break;
     case 16: case 32:
@@ -109,6 +122,7 @@ bool readLayout(QFile &file, BmpLayout *layout)
     layout->width = width;
     layout->height = height;
     layout->bitCount = bitCount;
+    layout->compression = compression;
 
     if (bitCount == 16 || bitCount == 32) {
         if (compression == kBitFields) {
@@ -139,6 +153,19 @@ bool readLayout(QFile &file, BmpLayout *layout)
     return true;
 }
 
+// The colour of a palette index; an index past the palette is black.
+void putPaletteColour(const BmpLayout &layout, int index, uchar *to)
+{
+    if (index >= layout.paletteEntries) {
+        to[0] = to[1] = to[2] = 0;
+        return;
+    }
+    const uchar *entry = layout.palette.data() + index * 4;
+    to[0] = entry[0];
+    to[1] = entry[1];
+    to[2] = entry[2];
+}
+
 void convertRow(const BmpLayout &layout, const uchar *from, uchar *to)
 {
     const int width = layout.width;
@@ -161,19 +188,74 @@ void convertRow(const BmpLayout &layout, const uchar *from, uchar *to)
         const int mask = (1 << bits) - 1;
         for (int x = 0; x < width; ++x, to += 3) {
             const int shift = 8 - bits * (x % perByte + 1);
-            const int index = (from[x / perByte] >> shift) & mask;
-            if (index >= layout.paletteEntries) {
-                to[0] = to[1] = to[2] = 0;
-                continue;
-            }
-            const uchar *entry = layout.palette.data() + index * 4;
-            to[0] = entry[0];
-            to[1] = entry[1];
-            to[2] = entry[2];
+            putPaletteColour(layout, (from[x / perByte] >> shift) & mask, to);
         }
         return;
     }
     }
+}
+
+// Run-length coded pixel data (4 or 8 bits a pixel) drawn into rows of the picture's memory, bottom row
+// first. Pairs of bytes: a count and a value give count pixels of the value (for 4 bits, its two
+// halves in turn); a zero count and a value of 0 ends the row, 1 ends the picture, 2 moves right and
+// up by the next two bytes, 3 or more is that many pixels given one by one, padded to an even byte
+// count. Pixels the data skips stay black and runs past the right edge are cut off. False when the data
+// ends before the picture does.
+bool decodeRunLengths(const BmpLayout &layout, const QByteArray &data, const std::vector<uchar *> &rows)
+{
+    const bool fourBits = layout.compression == kRle4;
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    const qsizetype size = data.size();
+    // 64 bits: runs and moves can add up far past any picture before the data ends.
+    qint64 x = 0;
+    qint64 y = 0;
+    const auto put = [&](int index) {
+        if (x < layout.width)
+            putPaletteColour(layout, index, rows[size_t(y)] + x * 3);
+        ++x;
+    };
+    qsizetype i = 0;
+    while (y < layout.height) {
+        if (i + 2 > size)
+            return false;
+        const int count = bytes[i];
+        const int value = bytes[i + 1];
+        i += 2;
+        if (count > 0) {
+            const int visible = int(std::clamp<qint64>(layout.width - x, 0, count));
+            for (int k = 0; k < visible; ++k)
+                put(fourBits ? (k % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+            x += count - visible;
+            continue;
+        }
+        switch (value) {
+        case 0:
+            x = 0;
+            ++y;
+            break;
+        case 1:
+            return true;
+        case 2:
+            if (i + 2 > size)
+                return false;
+            x += bytes[i];
+            y += bytes[i + 1];
+            i += 2;
+            break;
+        default: {
+            const qsizetype used = fourBits ? (value + 1) / 2 : value;
+            const qsizetype padded = used + (used % 2);
+            if (i + padded > size)
+                return false;
+            for (int k = 0; k < value; ++k)
+                put(fourBits ? (k % 2 == 0 ? bytes[i + k / 2] >> 4 : bytes[i + k / 2] & 0x0F) : bytes[i + k]);
+            i += padded;
+            break;
+        }
+        }
+    }
+    // A move or a row end past the top row: the rest of the data has nothing left to draw.
+    return true;
 }
 
 }  // namespace
@@ -188,6 +270,17 @@ bool TCamImage::LoadFromBmpFile(const QString &fileName)
         return false;
 
     SetSize(layout.width, layout.height);
+    if (layout.compression == kRle4 || layout.compression == kRle8) {
+        // The worst honest coding takes two bytes a pixel and two a row; more is not read.
+        const qint64 limit = qint64(layout.width) * layout.height * 2 + qint64(layout.height) * 2 + 2;
+        const QByteArray data = file.read(qBound<qint64>(0, file.size() - file.pos(), limit));
+        std::memset(Bits(), 0, size_t(ImageSize()));
+        if (!decodeRunLengths(layout, data, m_rows)) {
+            std::memset(Bits(), 0, size_t(ImageSize()));
+            return false;
+        }
+        return true;
+    }
     // The file's rows are bottom-up like the picture's memory.
     const qint64 rowBytes = (qint64(layout.bitCount) * layout.width + 31) / 32 * 4;
     std::vector<uchar> row(static_cast<size_t>(rowBytes));

@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -83,20 +84,55 @@ TURLParts ParseURL(const QString &url)
     return parts;
 }
 
+TURLParts URLPartsOf(const TCamCommandTarget &target)
+{
+    // Benign stand-in credentials keep the command text's reading exactly that of a full URL.
+    TURLParts parts = ParseURL(QLatin1String("http://u:p@") + target.host + QLatin1Char(':')
+                               + QString::number(target.port) + target.commandText);
+    parts.user = target.userName;
+    parts.password = target.password;
+    return parts;
+}
+
+namespace {
+
+bool isBlankOrControl(uchar c)
+{
+    return c <= 0x20 || c == 0x7F;
+}
+
+// A request line holds no blank and no control character: those of a command text go as %XX escapes of
+// their bytes, so that no text can split the line or add lines of its own to the request.
+QByteArray requestTarget(const QString &text)
+{
+    QByteArray target;
+    for (const char c : toCp1251(text)) {
+        if (isBlankOrControl(uchar(c)))
+            target += '%' + QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
+        else
+            target += c;
+    }
+    return target;
+}
+
+} // namespace
+
 QByteArray TCamCommand::BuildRequest(const TURLParts &parts, int *port)
 {
     int number = 0;
     if (!TryStrToInt(parts.port, &number) || number < 0 || number > 0xFFFF)
         return {};
+    // A host that holds a blank or a control character names no camera; it is not put on a line.
+    const QByteArray host = toCp1251(parts.host);
+    if (std::any_of(host.cbegin(), host.cend(), [](char c) { return isBlankOrControl(uchar(c)); }))
+        return {};
     *port = number;
-    const QString text = QLatin1String("GET ") + parts.path + QLatin1Char('?') + parts.query
-                         + QLatin1String(" HTTP/1.1\r\n")
-                         + QLatin1String("Accept: */*\r\n")
-                         + QLatin1String("Pragma: no-cache\r\n")
-                         + QLatin1String("User-Agent: Mozilla/4.0 (compatible; MSIE 5.0; Win32)\r\n")
-                         + QLatin1String("Host: ") + parts.host + QLatin1Char(':') + QString::number(number)
-                         + QLatin1String("\r\n");
-    return toCp1251(text) + "Authorization: Basic " + BasicCredentials(parts.user, parts.password) + "\r\n"
+    return "GET " + requestTarget(parts.path + QLatin1Char('?') + parts.query) + " HTTP/1.1\r\n"
+           + "Accept: */*\r\n"
+           + "Pragma: no-cache\r\n"
+           + "User-Agent: Mozilla/4.0 (compatible; MSIE 5.0; Win32)\r\n"
+           + "Host: " + host + ':' + QByteArray::number(number) + "\r\n"
+           + "Authorization: Basic " + BasicCredentials(parts.user, parts.password) + "\r\n"
            + "Connection: Keep-Alive\r\n\r\n";
 }
 
@@ -179,17 +215,7 @@ void TCamCommand::SendNext()
 void TCamCommand::SendCommand(const TCommandData &command)
 {
     try {
-        TURLParts parts;
-        if (command.byParts) {
-            // Benign stand-in credentials keep the command text's reading exactly that of a full URL.
-            const TCamCommandTarget &target = command.target;
-            parts = ParseURL(QLatin1String("http://u:p@") + target.host + QLatin1Char(':')
-                             + QString::number(target.port) + target.commandText);
-            parts.user = target.userName;
-            parts.password = target.password;
-        } else {
-            parts = ParseURL(command.url);
-        }
+        const TURLParts parts = command.byParts ? URLPartsOf(command.target) : ParseURL(command.url);
         int port = 0;
         const QByteArray request = BuildRequest(parts, &port);
         if (!request.isEmpty()) {

@@ -39,6 +39,10 @@ struct TCamCommandTarget
     QString commandText;
 };
 
+// The parts a target's request is built from: host, port, path and query read from the command text as
+// from a full URL, the credentials taken as they are.
+TURLParts URLPartsOf(const TCamCommandTarget &target);
+
 // Sends a camera's pan/tilt/zoom, preset and other commands: each queued command as one HTTP/1.1 GET
 // with Basic authorisation on a connection of its own, one after another, without reading the answer.
 // Nothing is reported back; a command that cannot be sent is dropped.
@@ -70,8 +74,9 @@ public:
     void ClearQueue();
     int QueuedCount() const;
 
-    // The request bytes of one command, or empty when its port is not a number in 0..65535 (the command
-    // is then dropped).
+    // The request bytes of one command, or empty when its port is not a number in 0..65535 or its host
+    // holds a blank or a control character (the command is then dropped). Blanks and control characters
+    // of the path and query go as %XX escapes.
     static QByteArray BuildRequest(const TURLParts &parts, int *port);
 
 private:

@@ -998,7 +998,7 @@ void TIPCam2::wheelEvent(QWheelEvent *event)
 
 void TIPCam2::keyPressEvent(QKeyEvent *event)
 {
-    const PtzKeyAction action = PtzKey(event->key(), event->modifiers());
+    const PtzKeyAction action = PtzKey(event->key(), event->modifiers(), event->nativeScanCode());
     if (!action.consumed) {
         QWidget::keyPressEvent(event);
         return;

@@ -4,6 +4,9 @@
 #include "Sockets.h"
 #include "StopEvent.h"
 
+#include <QList>
+#include <QtEndian>
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -43,6 +46,24 @@ bool IsValidIPv4(const QString &text)
         }
     }
     return dots == 3 && number <= 255;
+}
+
+bool ParseDottedIPv4(const QString &text, quint32 *networkOrder)
+{
+    if (!IsValidIPv4(text))
+        return false;
+    // The same blanks as the check: every character up to the space.
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (text.at(begin).unicode() <= u' ')
+        ++begin;
+    while (text.at(end - 1).unicode() <= u' ')
+        --end;
+    quint32 value = 0;
+    for (const QStringView part : QStringView(text).sliced(begin, end - begin).split(QLatin1Char('.')))
+        value = (value << 8) | part.toUInt(nullptr, 10);
+    *networkOrder = qToBigEndian(value);
+    return true;
 }
 
 namespace {

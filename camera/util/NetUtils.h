@@ -7,6 +7,9 @@
 
 // A dotted IPv4 address: four numbers up to 255 (leading zeros allowed) with blanks allowed around it.
 bool IsValidIPv4(const QString &text);
+// The address of such a text in network byte order, each number read in decimal; false for any text
+// IsValidIPv4 refuses.
+bool ParseDottedIPv4(const QString &text, quint32 *networkOrder);
 
 class StopEvent;
 

@@ -1,5 +1,6 @@
 #include "vktp/VKTPClient.h"
 
+#include "AsyncTcpSocket.h"
 #include "Clock.h"
 #include "Cp1251.h"
 #include "DelphiFormat.h"
@@ -8,31 +9,13 @@
 #include "vktp/VKTPRequests.h"
 #include "vktp/VKTPSocketErrors.h"
 
-#include <QHostAddress>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimerEvent>
 
+#include <cerrno>
 #include <exception>
 
 namespace {
-
-// Only dotted IPv4 text is a target: the client does no name lookup.
-bool parseDottedIPv4(const QString &text, QHostAddress *address)
-{
-    if (!IsValidIPv4(text))
-        return false;
-    QString trimmed = text;
-    while (!trimmed.isEmpty() && trimmed.front().unicode() <= u' ')
-        trimmed.remove(0, 1);
-    while (!trimmed.isEmpty() && trimmed.back().unicode() <= u' ')
-        trimmed.chop(1);
-    quint32 value = 0;
-    for (const QString &part : trimmed.split(QLatin1Char('.')))
-        value = (value << 8) | part.toUInt(nullptr, 10);
-    *address = QHostAddress(value);
-    return true;
-}
 
 bool startsWithWord(const QByteArray &text, const char *word)
 {
@@ -54,10 +37,10 @@ void guarded(const char *what, Work &&work)
     }
 }
 
-constexpr qint64 readChunkBytes = 64 * 1024;
-// What the socket may hold before the client reads it; beyond that the server waits (TCP flow control)
-// instead of the program's memory growing.
-constexpr qint64 socketReadBufferBytes = 256 * 1024;
+constexpr qsizetype readChunkBytes = 64 * 1024;
+// What one read notification takes from the socket before it lets the event loop run again; the rest
+// waits in the system (and, beyond that, in the server: TCP flow control) for the next notification.
+constexpr qsizetype readBytesPerNotification = 256 * 1024;
 
 } // namespace
 
@@ -87,7 +70,7 @@ void TVKTPBaseClient::SetHost(const QString &host)
     if (host == m_host)
         return;
     m_host = host;
-    if (m_connected)
+    if (m_connected || m_connecting)
         Reconnect();
 }
 
@@ -96,7 +79,7 @@ void TVKTPBaseClient::SetPort(int port)
     if (port < 1 || port > 65535 || port == m_port)
         return;
     m_port = port;
-    if (m_connected)
+    if (m_connected || m_connecting)
         Reconnect();
 }
 
@@ -105,7 +88,7 @@ void TVKTPBaseClient::SetUserName(const QString &userName)
     if (userName == m_userName)
         return;
     m_userName = userName;
-    if (m_connected)
+    if (m_connected || m_connecting)
         Reconnect();
 }
 
@@ -114,7 +97,7 @@ void TVKTPBaseClient::SetPassword(const QString &password)
     if (password == m_password)
         return;
     m_password = password;
-    if (m_connected)
+    if (m_connected || m_connecting)
         Reconnect();
 }
 
@@ -133,48 +116,52 @@ void TVKTPBaseClient::Connect()
 
 void TVKTPBaseClient::openSocket()
 {
-    QHostAddress address;
-    if (!parseDottedIPv4(m_host, &address)) {
+    // Only dotted IPv4 text is a target: the client does no name lookup.
+    quint32 address = 0;
+    if (!ParseDottedIPv4(m_host, &address)) {
         DoError(VktpSocketError::AddressNotAvailable);
         return;
     }
-    m_socket = new QTcpSocket(this);
-    m_socket->setReadBufferSize(socketReadBufferBytes);
+    auto *socket = new AsyncTcpSocket(this);
+    int error = 0;
+    if (!socket->connectTo(address, quint16(m_port), &error)) {
+        delete socket;
+        DoError(VktpSocketError::FromErrno(error));
+        return;
+    }
+    m_socket = socket;
+    m_connecting = true;
+    m_attemptStarted = m_clock.now();
     const quint64 generation = ++m_generation;
-    // Notifications arrive queued, as messages to a window would: the owner's handlers then never run
-    // inside the socket's own signal, so they may delete or reconnect the client safely.
+    // Notifications of a socket that a handler has since dropped (by reconnecting) are not this one's.
     const auto current = [this, generation] { return generation == m_generation && m_socket; };
-    connect(m_socket, &QTcpSocket::connected, this, [this, current] {
+    connect(socket, &AsyncTcpSocket::connectFinished, this, [this, current](int failure) {
         if (current())
-            guarded("connect notification", [this] { handleConnected(); });
-    }, Qt::QueuedConnection);
-    connect(m_socket, &QTcpSocket::readyRead, this, [this, current] {
+            guarded("connect notification", [this, failure] { handleConnectFinished(failure); });
+    });
+    connect(socket, &AsyncTcpSocket::readable, this, [this, current] {
         if (current())
-            guarded("read notification", [this] { handleReadyRead(); });
-    }, Qt::QueuedConnection);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this, current](QAbstractSocket::SocketError error) {
+            guarded("read notification", [this] { handleReadable(); });
+    });
+    connect(socket, &AsyncTcpSocket::writable, this, [this, current] {
         if (current())
-            guarded("error notification", [this, error] { handleSocketError(int(error)); });
-    }, Qt::QueuedConnection);
-    connect(m_socket, &QTcpSocket::disconnected, this, [this, current] {
-        if (current())
-            guarded("close notification", [this] { handleClosed(); });
-    }, Qt::QueuedConnection);
-    m_socket->connectToHost(address, quint16(m_port));
+            guarded("write notification", [this] { flushSendQueue(); });
+    });
 }
 
 void TVKTPBaseClient::dropSocket()
 {
     if (!m_socket)
         return;
-    QTcpSocket *socket = m_socket;
+    AsyncTcpSocket *socket = m_socket;
     m_socket = nullptr;
     ++m_generation;
     QObject::disconnect(socket, nullptr, this, nullptr);
-    // Hand what is queued (the Logoff) to the system before the socket goes.
-    if (socket->state() == QAbstractSocket::ConnectedState)
-        socket->flush();
-    socket->abort();
+    // What was sent (the Logoff) is already with the system, which delivers it before the close.
+    socket->close();
+    // The socket may be the one notifying right now, and a handler may be deleting this client: it
+    // leaves this client's children and goes once the notification is over.
+    socket->setParent(nullptr);
     socket->deleteLater();
 }
 
@@ -213,11 +200,13 @@ void TVKTPBaseClient::flushSendQueue()
     // Before the connection stands the queue waits; the connect notification flushes it.
     if (!m_socket || !m_connected || m_sendQueue.isEmpty())
         return;
-    const qint64 taken = m_socket->write(m_sendQueue);
+    int error = 0;
+    const qsizetype taken = m_socket->write(m_sendQueue.constData(), m_sendQueue.size(), &error);
     if (taken < 0) {
-        loseConnection(VktpSocketError::FromQt(m_socket->error()));
+        loseConnection(VktpSocketError::FromErrno(error));
         return;
     }
+    // The rest goes at the next write notification or the next SendText.
     m_sendQueue.remove(0, taken);
 }
 
@@ -233,8 +222,12 @@ void TVKTPBaseClient::loseConnection(int errorCode)
     DoDisconnect();
 }
 
-void TVKTPBaseClient::handleConnected()
+void TVKTPBaseClient::handleConnectFinished(int error)
 {
+    if (error != 0) {
+        loseConnection(VktpSocketError::FromErrno(error));
+        return;
+    }
     m_lastActivity = m_clock.now();
     m_connecting = false;
     m_connected = true;
@@ -245,18 +238,29 @@ void TVKTPBaseClient::handleConnected()
         flushSendQueue();
 }
 
-void TVKTPBaseClient::handleReadyRead()
+void TVKTPBaseClient::handleReadable()
 {
     m_lastActivity = m_clock.now();
     QPointer<TVKTPBaseClient> self(this);
     const quint64 generation = m_generation;
     // Read in bounded chunks so that a flood is cut into messages (and checked against the limit) as it
     // comes, not gathered whole first.
-    while (m_socket && m_socket->bytesAvailable() > 0) {
-        const QByteArray chunk = m_socket->read(readChunkBytes);
-        if (chunk.isEmpty())
-            break;
-        m_receiveBuffer.append(chunk);
+    QByteArray chunk(readChunkBytes, Qt::Uninitialized);
+    for (qsizetype taken = 0; m_socket && taken < readBytesPerNotification;) {
+        int error = 0;
+        const qsizetype got = m_socket->read(chunk.data(), chunk.size(), &error);
+        if (got == 0) {
+            handleClosed();
+            return;
+        }
+        if (got < 0) {
+            // A reset by the server is an error of its own (10054), not a close.
+            if (error != EAGAIN && error != EWOULDBLOCK)
+                loseConnection(VktpSocketError::FromErrno(error));
+            return;
+        }
+        taken += got;
+        m_receiveBuffer.append(chunk.first(got));
         if (!processInput() || !self || generation != m_generation)
             return;
         if (m_receiveBuffer.overflowed()) {
@@ -264,17 +268,6 @@ void TVKTPBaseClient::handleReadyRead()
             return;
         }
     }
-}
-
-void TVKTPBaseClient::handleSocketError(int qtError)
-{
-    const auto error = QAbstractSocket::SocketError(qtError);
-    // The server closing the connection is the close notification, not an error.
-    if (error == QAbstractSocket::RemoteHostClosedError) {
-        handleClosed();
-        return;
-    }
-    loseConnection(VktpSocketError::FromQt(error));
 }
 
 void TVKTPBaseClient::handleClosed()
@@ -460,6 +453,9 @@ void TVKTPBaseClient::TimerTick()
     }
     if (m_connected && MillisecondsBetween(m_clock.now(), m_lastActivity) < m_timings.silenceLimitMs)
         return;
-    if (!m_connecting)
-        Reconnect();
+    // An attempt under way is left to finish, never doubled; one that has hung for as long as a silent
+    // connection may be is abandoned and started afresh.
+    if (m_connecting && MillisecondsBetween(m_clock.now(), m_attemptStarted) < m_timings.silenceLimitMs)
+        return;
+    Reconnect();
 }

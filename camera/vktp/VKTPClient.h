@@ -11,8 +11,8 @@
 
 #include <memory>
 
+class AsyncTcpSocket;
 class Clock;
-class QTcpSocket;
 
 struct VktpClientTimings
 {
@@ -39,8 +39,9 @@ public:
     // again from there.
     ~TVKTPBaseClient() override;
 
-    // Settings. A changed value while connected restarts the connection at once; otherwise it takes
-    // effect at the next connect.
+    // Settings. A changed value while connected, or while an attempt is under way, restarts the
+    // connection at once (an attempt is no longer abandoned at the next tick, so it would otherwise go
+    // on to the old target); otherwise it takes effect at the next connect.
     const QString &Host() const { return m_host; }
     void SetHost(const QString &host);
     int Port() const { return m_port; }
@@ -57,15 +58,15 @@ public:
     quint8 AuthMode = 2;
 
     bool Connected() const { return m_connected; }
-    // A connect that completed at once and still awaits its notification. The socket here always
-    // reports its connect through the notification, so this stays false; the tick still honours it.
+    // A connect attempt is under way: its socket is open and its connect notification has not come yet.
     bool Connecting() const { return m_connecting; }
     bool LoggedIn() const { return m_loggedIn; }
     const QDateTime &LastActivity() const { return m_lastActivity; }
     const QByteArray &SendQueue() const { return m_sendQueue; }
     bool TimerActive() const { return m_timer.isActive(); }
 
-    // Starts the keep-alive timer and, unless a connection is up, opens a new one.
+    // Starts the keep-alive timer and, unless a connection is up or an attempt is under way, opens a new
+    // one.
     void Connect();
     // Ends the connection (Logoff first when logged in) and stops the timer; no reconnect follows.
     void Disconnect();
@@ -73,8 +74,9 @@ public:
     // Queues the text as Windows-1251 bytes and hands it to the socket once the connection is up.
     void SendText(const QString &text);
 
-    // The keep-alive timer's work: ping when logged in, restart a connection that is down or silent.
-    // Public so that tests can step it instead of waiting for the timer.
+    // The keep-alive timer's work: ping when logged in, restart a connection that is down or silent, and
+    // an attempt that has not come through within the silence limit. Public so that tests can step it
+    // instead of waiting for the timer.
     void TimerTick();
 
     // Message factories: the object of the right class, already parsed, or nothing for a text without
@@ -123,9 +125,8 @@ private:
     void dropSocket();
     void flushSendQueue();
     void loseConnection(int errorCode);
-    void handleConnected();
-    void handleReadyRead();
-    void handleSocketError(int qtError);
+    void handleConnectFinished(int error);
+    void handleReadable();
     void handleClosed();
     bool processInput();
     void handleEventText(const QString &text);
@@ -143,9 +144,10 @@ private:
     bool m_connecting = false;
     bool m_loggedIn = false;
     QDateTime m_lastActivity;
+    QDateTime m_attemptStarted;
     VktpMessageSplitter m_receiveBuffer;
     QByteArray m_sendQueue;
-    QTcpSocket *m_socket = nullptr;
+    AsyncTcpSocket *m_socket = nullptr;
     // Grows with every socket opened or dropped; socket notifications of an older socket, and work that a
     // handler made stale by reconnecting, are recognised by it.
     quint64 m_generation = 0;

@@ -1,22 +1,27 @@
 #include "vktp/VKTPSocketErrors.h"
 
+#include <cerrno>
+
 namespace VktpSocketError {
 
-int FromQt(QAbstractSocket::SocketError error)
+int FromErrno(int error)
 {
     switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: return ConnectionRefused;
-    case QAbstractSocket::RemoteHostClosedError: return ConnectionReset;
-    case QAbstractSocket::HostNotFoundError: return HostNotFound;
-    case QAbstractSocket::SocketAccessError: return AccessDenied;
-    case QAbstractSocket::SocketResourceError: return NoBufferSpace;
-    case QAbstractSocket::SocketTimeoutError: return TimedOut;
-    case QAbstractSocket::DatagramTooLargeError: return MessageTooLong;
-    case QAbstractSocket::NetworkError: return NetworkDown;
-    case QAbstractSocket::AddressInUseError: return AddressInUse;
-    case QAbstractSocket::SocketAddressNotAvailableError: return AddressNotAvailable;
-    case QAbstractSocket::UnsupportedSocketOperationError: return OperationNotSupported;
-    case QAbstractSocket::OperationError: return NotConnected;
+    case EINTR: return Interrupted;
+    case EACCES: case EPERM: return AccessDenied;
+    case EMFILE: case ENFILE: return TooManyOpenFiles;
+    case EMSGSIZE: return MessageTooLong;
+    case EOPNOTSUPP: case EPROTONOSUPPORT: case EAFNOSUPPORT: return OperationNotSupported;
+    case EADDRINUSE: return AddressInUse;
+    case EADDRNOTAVAIL: return AddressNotAvailable;
+    case ENETDOWN: return NetworkDown;
+    case ENETUNREACH: return NetworkUnreachable;
+    case ECONNRESET: case EPIPE: return ConnectionReset;
+    case ENOBUFS: case ENOMEM: return NoBufferSpace;
+    case ENOTCONN: return NotConnected;
+    case ETIMEDOUT: return TimedOut;
+    case ECONNREFUSED: return ConnectionRefused;
+    case EHOSTUNREACH: case EHOSTDOWN: return HostUnreachable;
     default: return ConnectionAborted;
     }
 }

@@ -1,6 +1,7 @@
 #include "FakeVktpServer.h"
 
 #include "Cp1251.h"
+#include "Sockets.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
@@ -218,13 +219,28 @@ bool FakeVktpServer::sendTitlesClear(int channel)
 
 void FakeVktpServer::closeConnections()
 {
+    endConnections(false);
+}
+
+void FakeVktpServer::resetConnections()
+{
+    endConnections(true);
+}
+
+void FakeVktpServer::endConnections(bool reset)
+{
     const auto clients = m_clients;
     m_clients.clear();
     for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
         QTcpSocket *socket = it.key();
         socket->disconnect(this);
-        socket->flush();
-        socket->disconnectFromHost();
+        if (reset) {
+            Sockets::resetOnClose(int(socket->socketDescriptor()));
+            socket->abort();
+        } else {
+            socket->flush();
+            socket->disconnectFromHost();
+        }
         socket->deleteLater();
         emit clientDisconnected(it->connection);
     }

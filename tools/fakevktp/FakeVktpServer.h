@@ -67,6 +67,8 @@ public:
     bool sendTitlesClear(int channel);
     // Closes every open connection from the server's side.
     void closeConnections();
+    // Resets every open connection (the peer sees a reset, not an orderly close).
+    void resetConnections();
 
     const QList<FakeVktpRequest> &received() const { return m_received; }
     QList<FakeVktpRequest> receivedActions(const QString &action) const;
@@ -94,6 +96,7 @@ private:
     void answer(QTcpSocket *socket, const FakeVktpRequest &request);
     bool secretAccepted(const FakeVktpRequest &request) const;
     QTcpSocket *newest() const;
+    void endConnections(bool reset);
 
     QTcpServer m_server;
     QHash<QTcpSocket *, Client> m_clients;

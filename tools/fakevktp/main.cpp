@@ -16,6 +16,7 @@
 //                            Allowed), with --access-control
 //   raw TEXT                 raw text; \r and \n stand for CR and LF
 //   close                    close every connection from the server's side
+//   reset                    reset every connection (the client sees a reset, not a close)
 //   quit
 // Every request the server receives is printed.
 
@@ -67,6 +68,8 @@ void runCommand(FakeVktpServer &server, FakeDorvantScript *access, const QString
         sent = server.sendRaw(text.toLatin1());
     } else if (command == u"close") {
         server.closeConnections();
+    } else if (command == u"reset") {
+        server.resetConnections();
     } else if (command == u"quit") {
         QCoreApplication::quit();
     } else if (!command.isEmpty()) {

@@ -219,6 +219,42 @@ TEST(PtzKey, Table)
     }
 }
 
+TEST(PtzKey, DigitKeysCountByTheirPlace)
+{
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    // X key codes of the digit row: 10 is the key "1", 19 the key "0"; 87 is the keypad's 1.
+    const struct {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+        bool consumed;
+        int code;
+    } cases[] = {
+        {"Ctrl+Shift+1, English layout", Qt::Key_Exclam, ctrlShift, 10, true, 11},
+        {"Ctrl+Shift+2, English layout", Qt::Key_At, ctrlShift, 11, true, 12},
+        {"Ctrl+Shift+2, Russian layout", Qt::Key_QuoteDbl, ctrlShift, 11, true, 12},
+        {"Ctrl+Shift+3, Russian layout", 0x2116, ctrlShift, 12, true, 13},
+        {"Ctrl+Shift+9", Qt::Key_ParenLeft, ctrlShift, 18, true, 19},
+        {"Ctrl+Shift+0", Qt::Key_ParenRight, ctrlShift, 19, true, 20},
+        {"Ctrl+1, a layout with signs unshifted", Qt::Key_Ampersand, ctrl, 10, true, 11},
+        {"Ctrl+1 without a scan code", Qt::Key_1, ctrl, 0, true, 11},
+        {"Shift+1 without Ctrl", Qt::Key_Exclam, Qt::ShiftModifier, 10, true, -1},
+        {"Ctrl+Alt+Shift+1", Qt::Key_Exclam, ctrlShift | Qt::AltModifier, 10, true, -1},
+        {"a sign without a scan code", Qt::Key_Exclam, ctrlShift, 0, false, -1},
+        {"the keypad's 1", Qt::Key_1, ctrl | Qt::KeypadModifier, 87, false, -1},
+        {"the key after the row", Qt::Key_Minus, ctrl, 20, false, -1},
+        {"the key before the row", Qt::Key_Escape, ctrl, 9, false, -1},
+    };
+    for (const auto &c : cases) {
+        const PtzKeyAction a = PtzKey(c.key, c.modifiers, c.scanCode);
+        EXPECT_EQ(a.consumed, c.consumed) << c.name;
+        EXPECT_FALSE(a.toggleFreeze) << c.name;
+        EXPECT_EQ(a.code, c.code) << c.name;
+    }
+}
+
 TEST(PtzClick, Zones)
 {
     const struct {

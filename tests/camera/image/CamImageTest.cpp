@@ -368,7 +368,9 @@ TEST_F(BmpLoading, RefusalsLeaveTheImageUnchanged)
         {"zero width", variant([](BmpSpec &s) { s.width = 0; })},
         {"zero height", variant([](BmpSpec &s) { s.height = 0; })},
         {"2 bits a pixel", variant([](BmpSpec &s) { s.bitCount = 2; })},
-        {"run-length coded", variant([](BmpSpec &s) { s.bitCount = 8; s.compression = 1; })},
+        {"8-bit run lengths on 4 bits", variant([](BmpSpec &s) { s.bitCount = 4; s.compression = 1; })},
+        {"4-bit run lengths on 8 bits", variant([](BmpSpec &s) { s.bitCount = 8; s.compression = 2; })},
+        {"run lengths on 24 bits", variant([](BmpSpec &s) { s.compression = 1; })},
         {"fields on 24 bits", variant([](BmpSpec &s) { s.compression = 3; })},
         {"wider than the bounds", variant([](BmpSpec &s) { s.width = 20000; })},
         {"too many pixels", variant([](BmpSpec &s) { s.width = 10000; s.height = 10000; })},
@@ -386,6 +388,86 @@ TEST_F(BmpLoading, RefusalsLeaveTheImageUnchanged)
     }
     TCamImage image;
     EXPECT_FALSE(image.LoadFromBmpFile(dir.filePath(QStringLiteral("missing.bmp"))));
+}
+
+TEST_F(BmpLoading, RunLengthCodedPicturesLoadPixelExactAsTheirUncodedForm)
+{
+    // 300 x 24: runs longer than 255, stretches of differing pixels of every length, single pixels.
+    IndexRows rows(24, std::vector<int>(300));
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 300; ++x)
+            rows[size_t(y)][size_t(x)] = x < 20 + y * 5 ? 0 : x % (y + 2) == 0 ? (x * 7 + y) % 16 : (y % 3 == 0 ? 5 : x / 40 % 16);
+    }
+    std::vector<quint32> palette;
+    for (quint32 i = 0; i < 16; ++i)
+        palette.push_back(i * 0x0F0D0B);
+    for (const int bits : {8, 4}) {
+        TCamImage uncoded;
+        ASSERT_TRUE(uncoded.LoadFromBmpFile(file(MakeBmp({300, 24, bits, 0, palette, {}, PackedRows(rows, bits)}))));
+        TCamImage coded;
+        coded.SetSize(300, 24);
+        Fill(coded, {3, 3, 3});
+        const QByteArray data = RunLengthCoded(rows, bits);
+        ASSERT_TRUE(coded.LoadFromBmpFile(file(MakeBmp({300, 24, bits, bits == 8 ? 1u : 2u, palette, {}, {data}}))))
+            << bits;
+        ASSERT_EQ(coded.Width(), 300);
+        ASSERT_EQ(coded.Height(), 24);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(coded.Bits()), coded.ImageSize()),
+                  QByteArray(reinterpret_cast<const char *>(uncoded.Bits()), uncoded.ImageSize()))
+            << bits << " bits";
+        EXPECT_EQ(MemoryPixel(coded, 299, 23), (Bgr{0x0B * 7, 0x0D * 7, 0x0F * 7}));
+    }
+}
+
+TEST_F(BmpLoading, RunLengthCodingDetails)
+{
+    const std::vector<quint32> palette{0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x808080};
+    const Bgr k = kBlack, b{255, 0, 0}, g{0, 255, 0}, r{0, 0, 255}, w = kWhite, grey{128, 128, 128};
+    const auto bytes = [](std::initializer_list<int> values) {
+        QByteArray data;
+        for (int v : values)
+            data.append(char(v));
+        return data;
+    };
+    const struct {
+        const char *name;
+        int width, height, bitCount;
+        QByteArray data;
+        bool loads;
+        std::vector<std::vector<Bgr>> memoryRows;  // bottom row first
+    } cases[] = {
+        {"run, row end, literal padded to even", 4, 2, 8,
+         bytes({0x03, 0x01, 0x00, 0x00, 0x00, 0x03, 0x02, 0x03, 0x04, 0x00, 0x00, 0x00, 0x00, 0x01}), true,
+         {{b, b, b, k}, {g, r, w, k}}},
+        {"a move skips pixels, which stay black", 4, 3, 8,
+         bytes({0x01, 0x02, 0x00, 0x02, 0x02, 0x01, 0x01, 0x03, 0x00, 0x01}), true,
+         {{g, k, k, k}, {k, k, k, r}, {k, k, k, k}}},
+        {"a 4-bit run alternates its two halves", 5, 1, 4, bytes({0x05, 0x12, 0x00, 0x01}), true,
+         {{b, g, b, g, b}}},
+        {"a 4-bit literal of odd length", 5, 1, 4, bytes({0x00, 0x05, 0x12, 0x34, 0x50, 0x00, 0x00, 0x01}), true,
+         {{b, g, r, w, grey}}},
+        {"a run past the right edge is cut off", 3, 2, 8,
+         bytes({0x05, 0x01, 0x00, 0x00, 0x02, 0x02, 0x00, 0x01}), true, {{b, b, b}, {g, g, k}}},
+        {"the last row end without the picture end", 2, 1, 8, bytes({0x02, 0x03, 0x00, 0x00}), true, {{r, r}}},
+        {"a move past the top row", 2, 2, 8, bytes({0x02, 0x04, 0x00, 0x02, 0x00, 0x09}), true,
+         {{w, w}, {k, k}}},
+        {"data ends before the picture end", 2, 1, 8, bytes({0x02, 0x03}), false, {{k, k}}},
+        {"a literal cut short", 4, 1, 8, bytes({0x00, 0x04, 0x01, 0x02}), false, {{k, k, k, k}}},
+        {"a move cut short", 4, 1, 8, bytes({0x00, 0x02, 0x01}), false, {{k, k, k, k}}},
+        {"no data at all", 4, 1, 4, QByteArray(), false, {{k, k, k, k}}},
+    };
+    for (const auto &c : cases) {
+        TCamImage image;
+        image.SetSize(c.width, c.height);
+        Fill(image, {3, 3, 3});
+        const BmpSpec spec{c.width, c.height, c.bitCount, c.bitCount == 8 ? 1u : 2u, palette, {}, {c.data}};
+        EXPECT_EQ(image.LoadFromBmpFile(file(MakeBmp(spec))), c.loads) << c.name;
+        ASSERT_EQ(image.Width(), c.width) << c.name;
+        for (int m = 0; m < c.height; ++m) {
+            for (int x = 0; x < c.width; ++x)
+                EXPECT_EQ(MemoryPixel(image, x, m), c.memoryRows[size_t(m)][size_t(x)]) << c.name << " " << x << "," << m;
+        }
+    }
 }
 
 TEST_F(BmpLoading, ShortPixelDataLeavesTheNewSizeBlack)

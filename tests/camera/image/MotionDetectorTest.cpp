@@ -449,6 +449,38 @@ TEST_F(MotionMask, MissingOrUnreadableMaskChangesNothing)
     EXPECT_TRUE(detector.IsCellMasked(5));
 }
 
+TEST_F(MotionMask, RunLengthCodedMasksMaskTheSameCells)
+{
+    // A mask as a paint program saves it: a 16-colour palette, black where no motion counts (a band at
+    // the bottom and a block in the middle), white and a grey elsewhere.
+    IndexRows rows(240, std::vector<int>(320, 1));
+    for (int m = 0; m < 240; ++m) {
+        for (int x = 0; x < 320; ++x) {
+            if (m < 30 || (m >= 100 && m < 150 && x >= 120 && x < 200))
+                rows[size_t(m)][size_t(x)] = 0;
+            else if ((x / 3 + m) % 7 == 0)
+                rows[size_t(m)][size_t(x)] = 2;
+        }
+    }
+    const std::vector<quint32> palette{0x000000, 0xFFFFFF, 0x404040};
+    const auto maskedCells = [&](const QString &name, const BmpSpec &spec) {
+        TMotionDetector maskReader(clock);
+        maskReader.SetMask(WriteFile(dir.filePath(name), MakeBmp(spec)));
+        std::vector<int> masked;
+        for (int cell = 0; cell < 64 * 48; ++cell) {
+            if (maskReader.IsCellMasked(cell))
+                masked.push_back(cell);
+        }
+        return masked;
+    };
+    const std::vector<int> uncoded = maskedCells("plain.bmp", {320, 240, 8, 0, palette, {}, PackedRows(rows, 8)});
+    // Cells of 5 x 5 pixels: six full rows of cells, and the block's 16 x 10 cells.
+    ASSERT_EQ(uncoded.size(), size_t(6 * 64 + 16 * 10));
+    EXPECT_EQ(maskedCells("rle8.bmp", {320, 240, 8, 1, palette, {}, {RunLengthCoded(rows, 8)}}), uncoded);
+    EXPECT_EQ(maskedCells("rle4.bmp", {320, 240, 4, 2, palette, {}, {RunLengthCoded(rows, 4)}}), uncoded);
+    EXPECT_EQ(maskedCells("plain4.bmp", {320, 240, 4, 0, palette, {}, PackedRows(rows, 4)}), uncoded);
+}
+
 TEST_F(MotionMask, GridChangeLoadsTheMaskAgain)
 {
     const QString mask = writeMask({{0, {0, 0, 0}}});

@@ -104,6 +104,77 @@ QByteArray MakeBmp(const BmpSpec &spec)
     return file + info + pixels;
 }
 
+std::vector<QByteArray> PackedRows(const IndexRows &rows, int bitCount)
+{
+    std::vector<QByteArray> packed;
+    for (const std::vector<int> &row : rows) {
+        QByteArray bytes;
+        for (size_t x = 0; x < row.size(); ++x) {
+            if (bitCount == 8)
+                bytes.append(char(row[x]));
+            else if (x % 2 == 0)
+                bytes.append(char(row[x] << 4));
+            else
+                bytes.back() = char(bytes.back() | row[x]);
+        }
+        while (bytes.size() % 4 != 0)
+            bytes.append('\0');
+        packed.push_back(bytes);
+    }
+    return packed;
+}
+
+QByteArray RunLengthCoded(const IndexRows &rows, int bitCount)
+{
+    QByteArray data;
+    const auto pair = [&](int first, int second) {
+        data.append(char(first));
+        data.append(char(second));
+    };
+    // A counted run repeats one byte: for 4 bits a pixel both halves carry the colour.
+    const auto runValue = [&](int index) { return bitCount == 8 ? index : (index << 4) | index; };
+    for (const std::vector<int> &row : rows) {
+        const size_t n = row.size();
+        size_t i = 0;
+        while (i < n) {
+            size_t run = 1;
+            while (i + run < n && row[i + run] == row[i] && run < 255)
+                ++run;
+            if (run >= 2) {
+                pair(int(run), runValue(row[i]));
+                i += run;
+                continue;
+            }
+            size_t end = i;
+            while (end < n && end - i < 255 && !(end + 1 < n && row[end] == row[end + 1]))
+                ++end;
+            const size_t count = end - i;
+            if (count < 3) {
+                for (; i < end; ++i)
+                    pair(1, runValue(row[i]));
+                continue;
+            }
+            pair(0, int(count));
+            QByteArray literal;
+            for (size_t k = 0; k < count; ++k) {
+                if (bitCount == 8)
+                    literal.append(char(row[i + k]));
+                else if (k % 2 == 0)
+                    literal.append(char(row[i + k] << 4));
+                else
+                    literal.back() = char(literal.back() | row[i + k]);
+            }
+            if (literal.size() % 2 != 0)
+                literal.append('\0');
+            data.append(literal);
+            i = end;
+        }
+        pair(0, 0);
+    }
+    pair(0, 1);
+    return data;
+}
+
 QString WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);

@@ -45,4 +45,13 @@ struct BmpSpec
     QByteArray signature = "BM";
 };
 QByteArray MakeBmp(const BmpSpec &spec);
+
+// Palette indices of a picture, bottom row first.
+using IndexRows = std::vector<std::vector<int>>;
+// The rows as an uncoded file stores them (bitCount 8 or 4), each padded to 4 bytes.
+std::vector<QByteArray> PackedRows(const IndexRows &rows, int bitCount);
+// The pixel data of a run-length coded file (bitCount 8 or 4), written the way paint programs write it:
+// runs of equal pixels as counted runs (split at 255), stretches of 3 or more differing pixels given one
+// by one, every row closed by the row end and the picture by the picture end.
+QByteArray RunLengthCoded(const IndexRows &rows, int bitCount);
 QString WriteFile(const QString &path, const QByteArray &bytes);

@@ -132,6 +132,22 @@ TEST_F(CamCommandSend, CredentialsWithSeparatorsReachTheConfiguredCamera)
               Request("GET /ptz?zoom=in HTTP/1.1", QByteArray("us@er:pa/ss:w@rd").toBase64()));
 }
 
+TEST_F(CamCommandSend, NoCommandTextCanSplitTheRequestOrAddLines)
+{
+    TCamCommand commands(options);
+    // Values of a camera file may hold line breaks (long values keep them).
+    commands.AddCommand(Url("http://a:b@127.0.0.1:%1/ptz?text=one two\r\nX-Injected: 1\r\n\r\nGET /evil"));
+    commands.AddCommand(TCamCommandTarget{"a", "b", "127.0.0.1\r\nX-Injected: 1", camera.port(), "/dropped"});
+    commands.AddCommand(TCamCommandTarget{"a", "b", "127.0.0.1", camera.port(), "/tab\there"});
+    ASSERT_TRUE(WaitForRequests(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commands.QueuedCount() == 0; }, 10000));
+    const QList<QByteArray> requests = camera.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.at(0), Request("GET /ptz?text=one%20two%0D%0AX-Injected:%201%0D%0A%0D%0AGET%20/evil HTTP/1.1",
+                                      "YTpi"));
+    EXPECT_EQ(requests.at(1), Request("GET /tab%09here? HTTP/1.1", "YTpi"));
+}
+
 TEST_F(CamCommandSend, UnreachableCameraDropsEachCommandAfterTheConnectLimit)
 {
     FakeCamera silent;

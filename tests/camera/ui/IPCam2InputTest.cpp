@@ -122,6 +122,31 @@ TEST_F(IPCam2InputTest, KeysSendTheirCommands)
     cam->setParent(nullptr);
 }
 
+TEST_F(IPCam2InputTest, CtrlShiftDigitSendsThePresetWhateverSignTheLayoutGives)
+{
+    KeyCatcher owner;
+    cam->setParent(&owner);
+    connectWithFrame();
+    // As the X window system delivers the keys: the shifted sign, with the digit key's own key code.
+    const struct {
+        int key;
+        quint32 scanCode;
+        QString text;
+        QStringList sent;
+    } cases[] = {
+        {Qt::Key_Exclam, 10, QStringLiteral("!"), one("Preset1Command")},
+        {0x2116, 12, QStringLiteral("№"), one("Preset3Command")},
+        {Qt::Key_ParenRight, 19, QStringLiteral(")"), one("Preset10Command")},
+    };
+    for (const auto &c : cases) {
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::ControlModifier | Qt::ShiftModifier, c.scanCode, 0, 0, c.text);
+        QCoreApplication::sendEvent(cam.get(), &press);
+        EXPECT_EQ(take(), c.sent) << c.text.toStdString();
+    }
+    EXPECT_TRUE(owner.keys.isEmpty());
+    cam->setParent(nullptr);
+}
+
 TEST_F(IPCam2InputTest, TurnedAndMirroredPicturesSendTheCamerasDirections)
 {
     connectWithFrame();  // a 640 x 480 camera shown at 320 x 240

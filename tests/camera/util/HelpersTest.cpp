@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,19 @@ TEST(IsValidIPv4, Cases)
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsValidIPv4(QLatin1String(c.text)), c.valid) << c.text;
+}
+
+TEST(ParseDottedIPv4, ReadsEachNumberInDecimal)
+{
+    const struct { const char *text; bool valid; quint32 hostOrder; } cases[] = {
+        {"192.168.0.20", true, 0xC0A80014}, {"\t 010.0.0.1\x01 ", true, 0x0A000001},
+        {"255.255.255.255", true, 0xFFFFFFFF}, {"0.0.0.0", true, 0}, {"1.2.3", false, 0}, {"1.2.3.4 x", false, 0},
+    };
+    for (const auto &c : cases) {
+        quint32 address = 0x12345678;
+        EXPECT_EQ(ParseDottedIPv4(QLatin1String(c.text), &address), c.valid) << c.text;
+        EXPECT_EQ(address, c.valid ? qToBigEndian(c.hostOrder) : 0x12345678u) << c.text;
+    }
 }
 
 TEST(ReplaceAll, DoesNotSearchInsertedText)

@@ -2,6 +2,7 @@
 #include "FakeVktpServer.h"
 #include "Printers.h"
 #include "TempExeDir.h"
+#include "WaitFor.h"
 #include "vktp/VKTPClient.h"
 #include "vktp/VKTPSocketErrors.h"
 #include "vktp/VKTPTitles.h"
@@ -22,12 +23,6 @@ QString className(const TReplica &message)
     const QString result = QString::fromLatin1(status == 0 ? name : typeid(message).name());
     std::free(name);
     return result;
-}
-
-template <class Predicate>
-bool waitFor(Predicate predicate)
-{
-    return QTest::qWaitFor(predicate, 5000);
 }
 
 // Every notification of a client as one line, in the order raised.
@@ -217,6 +212,63 @@ TEST_F(VktpClient, ServerClosingIsADisconnectAndTheNextTickReconnects)
     EXPECT_EQ(recorder.log.mid(0, 3), QStringList({"disconnect", "disconnect", "connect"}));
     EXPECT_EQ(server.acceptedConnections(), 2);
     EXPECT_TRUE(server.receivedActions("Logoff").isEmpty());
+}
+
+TEST_F(VktpClient, AnAttemptUnderWayIsNeverDoubled)
+{
+    client->Connect();
+    EXPECT_TRUE(client->Connecting());
+    EXPECT_FALSE(client->Connected());
+    // Before the attempt can report back: a second Connect and a tick leave it alone.
+    client->Connect();
+    tickAfter(5000);
+    tickAfter(4999);
+    EXPECT_TRUE(client->Connecting());
+    ASSERT_TRUE(waitFor([&] { return client->LoggedIn(); }));
+    EXPECT_FALSE(client->Connecting());
+    EXPECT_EQ(recorder.log, QStringList({"connect", helloLine, "login loggedIn=0", acceptLine}));
+    EXPECT_EQ(server.acceptedConnections(), 1);
+    EXPECT_EQ(server.receivedActions("Login").size(), 1);
+}
+
+TEST_F(VktpClient, ANewPortDuringAnAttemptRestartsItThere)
+{
+    FakeVktpServer other;
+    ASSERT_TRUE(other.listen());
+    client->Connect();
+    client->SetPort(other.port());
+    EXPECT_EQ(recorder.log, QStringList({"disconnect"}));
+    EXPECT_TRUE(client->Connecting());
+    ASSERT_TRUE(waitFor([&] { return client->LoggedIn(); }));
+    EXPECT_EQ(other.receivedActions("Login").size(), 1);
+    EXPECT_TRUE(server.receivedActions("Login").isEmpty());
+}
+
+TEST_F(VktpClient, AnAttemptThatHangsForTheSilenceLimitIsStartedAfresh)
+{
+    client->Connect();
+    tickAfter(10000);
+    EXPECT_EQ(recorder.log, QStringList({"disconnect"}));
+    EXPECT_TRUE(client->Connecting());
+    ASSERT_TRUE(waitFor([&] { return client->LoggedIn(); }));
+    EXPECT_EQ(recorder.log.mid(1, 2), QStringList({"connect", helloLine}));
+    EXPECT_EQ(server.receivedActions("Login").size(), 1);
+    ASSERT_TRUE(waitFor([&] { return server.openConnections() == 1; }));
+}
+
+TEST_F(VktpClient, ServerResettingIsAnErrorThenADisconnect)
+{
+    connectAndLogIn();
+    server.resetConnections();
+    ASSERT_TRUE(waitFor([&] { return !client->Connected(); }));
+    EXPECT_EQ(recorder.log, QStringList({QStringLiteral("error %1").arg(VktpSocketError::ConnectionReset),
+                                         "disconnect"}));
+    EXPECT_FALSE(client->LoggedIn());
+    EXPECT_TRUE(client->TimerActive());
+
+    tickAfter(5000);
+    ASSERT_TRUE(waitFor([&] { return client->LoggedIn(); }));
+    EXPECT_EQ(server.acceptedConnections(), 2);
 }
 
 TEST_F(VktpClient, MessagesSplitByteByByteOrSharingAWriteAreAllHandled)

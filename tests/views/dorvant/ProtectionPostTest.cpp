@@ -3,6 +3,7 @@
 #include "IniDocument.h"
 #include "Printers.h"
 #include "util/StringUtils.h"
+#include "vktp/VKTPSocketErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,19 @@ TEST_F(ProtectionPostLive, ConnectionTable)
     ASSERT_TRUE(waitFor([&] { return errors == 1; }));
     EXPECT_EQ(states.value(0), "00");
     EXPECT_FALSE(post->Connected());
+    EXPECT_FALSE(post->LoggedIn());
+}
+
+TEST_F(ProtectionPostLive, AServerResetIsAnErrorOfItsOwn)
+{
+    logIn();
+    QList<int> errors;
+    QObject::connect(&post->Client(), &TVKTPBaseClient::OnError, [&](TVKTPBaseClient *, int code) { errors << code; });
+    states.clear();
+    server.resetConnections();
+    ASSERT_TRUE(waitFor([&] { return !post->Connected(); }));
+    EXPECT_EQ(errors, QList<int>{VktpSocketError::ConnectionReset});
+    EXPECT_EQ(states.value(0), "00");
     EXPECT_FALSE(post->LoggedIn());
 }
 
