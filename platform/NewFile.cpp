@@ -1,5 +1,7 @@
 #include "NewFile.h"
 
+#include "FileIo.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -38,44 +40,15 @@ bool NewFile::Create(const QString &path)
 bool NewFile::WriteAt(qint64 offset, const char *data, qint64 size)
 {
     if (m_fd < 0) {
-        errno = EBADF;
-        return fail();
+        m_lastError = EBADF;
+        return false;
     }
-    while (size > 0) {
-        const ssize_t n = ::pwrite(m_fd, data, size_t(size), off_t(offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail();
-        }
-        if (n == 0) {
-            errno = EIO;
-            return fail();
-        }
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
+    return FileIo::WriteAt(m_fd, offset, data, size, &m_lastError);
 }
 
 qint64 NewFile::ReadAt(qint64 offset, char *data, qint64 size) const
 {
-    if (m_fd < 0)
-        return -1;
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(m_fd, data + done, size_t(size - done), off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return m_fd < 0 ? -1 : FileIo::ReadAt(m_fd, offset, data, size);
 }
 
 bool NewFile::Finish()

@@ -476,38 +476,38 @@ void TfrmMainForm::saveFrame()
         error(Text(bmp ? PlayerText::BmpSaveFailed : PlayerText::JpegSaveFailed), Text(PlayerText::ErrorCaption));
 }
 
-void TfrmMainForm::printSetup()
+QPrinter *TfrmMainForm::printer()
 {
-    PrinterAccess &printers = PrinterAccess::current();
-    if (!printers.HasPrinter()) {
+    if (!PrinterAccess::current().HasPrinter()) {
         error(Text(PlayerText::NoPrinter), Text(PlayerText::ErrorCaption));
-        return;
+        return nullptr;
     }
+    // One printer for the program's run, so the set-up chosen is the one printed with.
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printers.PageSetupDialog(*m_printer, this);
+    return m_printer.get();
+}
+
+void TfrmMainForm::printSetup()
+{
+    if (QPrinter *target = printer())
+        PrinterAccess::current().PageSetupDialog(*target, this);
 }
 
 void TfrmMainForm::printFrame()
 {
     m_player->Stop();
-    PrinterAccess &printers = PrinterAccess::current();
-    if (!printers.HasPrinter()) {
-        error(Text(PlayerText::NoPrinter), Text(PlayerText::ErrorCaption));
-        return;
-    }
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!printers.PrintDialog(*m_printer, this))
+    QPrinter *device = printer();
+    if (!device || !PrinterAccess::current().PrintDialog(*device, this))
         return;
     const QImage picture = m_player->Bitmap()->ToQImage();
     QPainter painter;
-    if (picture.isNull() || !painter.begin(m_printer.get())) {
+    if (picture.isNull() || !painter.begin(device)) {
         error(Text(PlayerText::NoPrinter), Text(PlayerText::ErrorCaption));
         return;
     }
-    const QRect page(QPoint(0, 0), m_printer->pageLayout().paintRectPixels(m_printer->resolution()).size());
-    const QRect target = PrintTargetRect(picture.size(), m_printer->logicalDpiX(), m_printer->logicalDpiY(),
+    const QRect page(QPoint(0, 0), device->pageLayout().paintRectPixels(device->resolution()).size());
+    const QRect target = PrintTargetRect(picture.size(), device->logicalDpiX(), device->logicalDpiY(),
                                          logicalDpiX(), logicalDpiY(), page);
     painter.drawImage(target, picture);
     if (!painter.end())

@@ -113,6 +113,8 @@ private:
     void closeScene();
     void saveFrame();
     void printFrame();
+    // The printer, made at the first use; none (and the message) without an installed printer.
+    QPrinter *printer();
     void printSetup();
     void exportAvi();
     void titlesSettings();
