@@ -271,13 +271,27 @@ qsizetype JpegEndScanner::Feed(const uchar *data, qsizetype size)
             break;
         }
         case State::Entropy: {
-            const void *ff = std::memchr(data + at, 0xFF, size_t(size - at));
-            if (!ff) {
-                at = size;
-                break;
+            // Coded data is most of a picture and an FF in it is rare (about one byte in 250) and
+            // nearly always stuffing, which is stepped over here rather than through the states.
+            const uchar *p = data + at;
+            const uchar *const end = data + size;
+            bool marker = false;
+            for (;;) {
+                const void *ff = std::memchr(p, 0xFF, size_t(end - p));
+                if (!ff) {
+                    p = end;
+                    break;
+                }
+                p = static_cast<const uchar *>(ff) + 1;
+                if (p == end || *p != 0x00) {
+                    marker = true;
+                    break;
+                }
+                ++p;
             }
-            at = static_cast<const uchar *>(ff) - data + 1;
-            m_state = State::EntropyFF;
+            at = p - data;
+            if (marker)
+                m_state = State::EntropyFF;
             break;
         }
         case State::Done:
