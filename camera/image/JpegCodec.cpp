@@ -174,23 +174,15 @@ bool IsCompleteJpeg(const uchar *data, qsizetype size)
     return data[0] == 0xFF && data[1] == 0xD8 && data[i - 1] == 0xD9 && data[i - 2] == 0xFF;
 }
 
-qsizetype JpegEndOffset(const uchar *data, qsizetype size)
-{
-    if (!data || size < 4)
-        return -1;
-    JpegEndScanner scanner;
-    const qsizetype end = scanner.Feed(data, size);
-    return end >= 0 ? end : -1;
-}
-
 JpegEndScanner::State JpegEndScanner::markerCode(uchar code)
 {
     if (code == 0xD9)
         return State::Done;
-    // Markers without a length; a start-of-image marker cannot stand inside a picture.
+    // Markers without a length.
     if (code == 0x01 || (code >= 0xD0 && code <= 0xD7))
         return State::MarkerStart;
-    if (code == 0xD8)
+    // A second start marker, or FF 00 outside coded data: not a JPEG of its own.
+    if (code == 0xD8 || code == 0x00)
         return State::Failed;
     m_marker = code;
     return State::Length0;
@@ -301,6 +293,23 @@ qsizetype JpegEndScanner::Feed(const uchar *data, qsizetype size)
     }
     m_walked += at;
     return kNeedMore;
+}
+
+JpegEndScan ScanJpegEnd(const uchar *data, qsizetype size, qsizetype *end)
+{
+    JpegEndScanner scanner;
+    const qsizetype walked = data && size > 0 ? scanner.Feed(data, size) : JpegEndScanner::kNeedMore;
+    if (walked >= 0) {
+        *end = walked;
+        return JpegEndScan::Found;
+    }
+    return walked == JpegEndScanner::kNeedMore ? JpegEndScan::Cut : JpegEndScan::NotJpeg;
+}
+
+qsizetype JpegEndOffset(const uchar *data, qsizetype size)
+{
+    qsizetype end = -1;
+    return ScanJpegEnd(data, size, &end) == JpegEndScan::Found ? end : -1;
 }
 
 JpegDecoder::JpegDecoder()
