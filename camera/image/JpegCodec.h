@@ -81,7 +81,7 @@ JpegEndScan ScanJpegEnd(const uchar *data, qsizetype size, qsizetype *end);
 qsizetype JpegEndOffset(const uchar *data, qsizetype size);
 
 // The same walk over a JPEG that arrives in consecutive pieces (a file read chunk by chunk), keeping
-// nothing of the bytes: JpegEndOffset is this walk over one piece. A start-of-image marker where a
+// nothing of the bytes: ScanJpegEnd is this walk over one piece. A start-of-image marker where a
 // marker is expected means the picture was cut off and another one begins: the walk fails there.
 class JpegEndScanner
 {
