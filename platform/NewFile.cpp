@@ -1,6 +1,7 @@
 #include "NewFile.h"
 
 #include "FileIo.h"
+#include "FileOps.h"
 
 #include <QFile>
 
@@ -76,22 +77,12 @@ bool NewFile::CommitAs(const QString &target, Replace replace)
         errno = ENOENT;
         return fail();
     }
-    const QByteArray from = QFile::encodeName(m_path);
-    const QByteArray to = QFile::encodeName(target);
-    int rc;
-    if (replace == Replace::Yes)
-        rc = ::rename(from.constData(), to.constData());
-    else {
-        rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        // File systems without the flag: a hard link never replaces either.
-        if (rc != 0 && errno == EINVAL) {
-            rc = ::link(from.constData(), to.constData());
-            if (rc == 0)
-                ::unlink(from.constData());
-        }
+    if (replace == Replace::Yes) {
+        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
+            return fail();
+    } else if (!FileOps::current().MoveNoReplace(m_path, target, &m_lastError)) {
+        return false;
     }
-    if (rc != 0)
-        return fail();
     m_exists = false;
     m_path.clear();
     m_lastError = 0;

@@ -218,28 +218,12 @@ void TIPCam2::LoadFromFile(const QString &fileName)
         return;
     if (m_isConnecting)
         Disconnect();
-    {
-        TIniFileEx ini(fileName);
-        CamFile::ReadSettings(ini, *this);
-    }
-    m_detector->LoadFromFile(fileName);
-    m_sheduler->LoadFromFile(fileName);
+    CamFile::Load(fileName, *this, *m_detector, *m_sheduler);
 }
 
 void TIPCam2::SaveToFile(const QString &fileName)
 {
-    CreateDirectoryTree(QFileInfo(fileName).path());
-    // A hundred and more keys: written one by one, each would rewrite (and flush) the whole file.
-    TIniFileEx ini(fileName);
-    TIniFileEx::Update update(ini);
-    try {
-        CamFile::WriteSettings(ini, *this);
-    } catch (const Exception &) {
-        // The control's own keys stop at the failing write; the detector and the schedule still write.
-    }
-    m_detector->WriteTo(update.PlainFile());
-    m_sheduler->WriteTo(update.PlainFile());
-    update.Commit();
+    CamFile::Save(fileName, *this, *m_detector, *m_sheduler);
 }
 
 void TIPCam2::WriteLog(const QString &text)

@@ -1,6 +1,7 @@
 #include "FileTypes.h"
 #include "PlayerScenes.h"
 #include "Printers.h"
+#include "ScopedEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ TEST(FileTypes, ExecArgumentsReachTheProgramAsTheyStand)
 TEST(FileTypes, RegisteredForTheUserAndRecognisedByTheDesktop)
 {
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(home.path()));
     EXPECT_EQ(FileTypes::DataHome(), home.path());
     const QString program = QStringLiteral("/opt/Kestrol Vane/100% player/player");
     const FileTypes::Outcome first = FileTypes::Register(program);
@@ -67,7 +68,6 @@ TEST(FileTypes, RegisteredForTheUserAndRecognisedByTheDesktop)
     EXPECT_EQ(mime.mimeTypeForFile(scenes.filePath(QStringLiteral("10-00-00 (000).idx"))).name(),
               QLatin1String(FileTypes::kIndexType));
     EXPECT_EQ(mime.mimeTypeForName(QLatin1String(FileTypes::kSceneType)).comment(), QStringLiteral("Архив видеонаблюдения"));
-    qunsetenv("XDG_DATA_HOME");
 }
 
 } // namespace
