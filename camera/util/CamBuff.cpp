@@ -33,20 +33,27 @@ qsizetype TBuffer::Reserve(qsizetype n)
             throw std::bad_alloc();
         if (needed <= m_capacity && consumed >= length) {
             std::memmove(m_block, m_read, size_t(length));
+            m_read = m_block;
+            m_write = m_block + length;
         } else {
-            const qsizetype capacity = std::max(needed, m_capacity > 0 ? m_capacity * 2 : needed);
-            uchar *block = new uchar[size_t(capacity)];
-            if (length > 0)
-                std::memcpy(block, m_read, size_t(length));
-            delete[] m_block;
-            m_block = block;
-            m_capacity = capacity;
+            reallocate(std::max(needed, m_capacity > 0 ? m_capacity * 2 : needed));
         }
-        m_read = m_block;
-        m_write = m_block + length;
     }
     m_write += n;
     return GetLength();
+}
+
+void TBuffer::reallocate(qsizetype capacity)
+{
+    const qsizetype length = GetLength();
+    uchar *block = capacity > 0 ? new uchar[size_t(capacity)] : nullptr;
+    if (length > 0)
+        std::memcpy(block, m_read, size_t(length));
+    delete[] m_block;
+    m_block = block;
+    m_capacity = capacity;
+    m_read = m_block;
+    m_write = m_block + length;
 }
 
 qsizetype TBuffer::Unreserve(qsizetype n)
@@ -87,14 +94,6 @@ void TBuffer::ShrinkTo(qsizetype bound)
 {
     const qsizetype length = GetLength();
     const qsizetype capacity = std::max<qsizetype>(std::max<qsizetype>(bound, 0), length);
-    if (capacity >= m_capacity)
-        return;
-    uchar *block = capacity > 0 ? new uchar[size_t(capacity)] : nullptr;
-    if (length > 0)
-        std::memcpy(block, m_read, size_t(length));
-    delete[] m_block;
-    m_block = block;
-    m_capacity = capacity;
-    m_read = m_block;
-    m_write = m_block + length;
+    if (capacity < m_capacity)
+        reallocate(capacity);
 }

@@ -43,6 +43,9 @@ public:
     void ShrinkTo(qsizetype bound);
 
 private:
+    // The held bytes into a new block of that capacity (at least the length).
+    void reallocate(qsizetype capacity);
+
     uchar *m_block = nullptr;
     qsizetype m_capacity = 0;
     uchar *m_read = nullptr;

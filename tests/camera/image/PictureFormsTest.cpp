@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -111,6 +112,15 @@ TEST(PictureForms, WindowFormIsFourBytesAPixelTopRowFirst)
 
 TEST(PictureForms, RoutinesAndDrawingGiveTheSamePictureInBothForms)
 {
+    // Left, top, right, bottom.
+    const auto rectangle = [](Qt::PenStyle pen, int width, QColor penColor, Qt::BrushStyle brush, QColor brushColor,
+                              std::array<int, 4> edges) {
+        return [=](TCamImage &i) {
+            i.SetPen(pen, width, penColor);
+            i.SetBrush(brush, brushColor);
+            i.Rectangle(edges[0], edges[1], edges[2], edges[3]);
+        };
+    };
     const auto font = [](TCamImage &i) {
         i.SelectFont(QStringLiteral("DejaVu Sans"), -13);
         i.SetTextColor(QColor(255, 255, 0));
@@ -126,30 +136,10 @@ TEST(PictureForms, RoutinesAndDrawingGiveTheSamePictureInBothForms)
         {"turned 90", [](TCamImage &i) { i.Rotate(i.Width() / 2, i.Height() / 2, 90); }},
         {"turned 180", [](TCamImage &i) { i.Rotate(i.Width() / 2, i.Height() / 2, 180); }},
         {"turned 33.3", [](TCamImage &i) { i.Rotate(i.Width() / 2, i.Height() / 2, 33.3); }},
-        {"outlined and filled",
-         [](TCamImage &i) {
-             i.SetPen(Qt::SolidLine, 1, QColor(255, 0, 0));
-             i.SetBrush(Qt::SolidPattern, QColor(0, 0, 255));
-             i.Rectangle(2, 3, 20, 15);
-         }},
-        {"thick outline",
-         [](TCamImage &i) {
-             i.SetPen(Qt::SolidLine, 3, QColor(0, 255, 0));
-             i.SetBrush(Qt::NoBrush, QColor(0, 0, 0));
-             i.Rectangle(4, 4, 25, 16);
-         }},
-        {"dashed outline",
-         [](TCamImage &i) {
-             i.SetPen(Qt::DashLine, 1, QColor(255, 0, 255));
-             i.SetBrush(Qt::NoBrush, QColor(0, 0, 0));
-             i.Rectangle(1, 2, 33, 19);
-         }},
-        {"hatched fill",
-         [](TCamImage &i) {
-             i.SetPen(Qt::NoPen, 1, QColor(0, 0, 0));
-             i.SetBrush(Qt::BDiagPattern, QColor(0, 255, 255));
-             i.Rectangle(3, 1, 29, 18);
-         }},
+        {"outlined and filled", rectangle(Qt::SolidLine, 1, Qt::red, Qt::SolidPattern, Qt::blue, {2, 3, 20, 15})},
+        {"thick outline", rectangle(Qt::SolidLine, 3, Qt::green, Qt::NoBrush, Qt::black, {4, 4, 25, 16})},
+        {"dashed outline", rectangle(Qt::DashLine, 1, Qt::magenta, Qt::NoBrush, Qt::black, {1, 2, 33, 19})},
+        {"hatched fill", rectangle(Qt::NoPen, 1, Qt::black, Qt::BDiagPattern, Qt::cyan, {3, 1, 29, 18})},
         {"text over the picture",
          [&](TCamImage &i) {
              font(i);
