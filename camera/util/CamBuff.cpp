@@ -1,13 +1,41 @@
 #include "util/CamBuff.h"
 
+#include "PageMemory.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+namespace {
+
+// Large blocks go straight to the system and back, so that a buffer that grew for one large frame and
+// shrank again leaves no memory behind in the allocator.
+uchar *allocateBlock(qsizetype capacity)
+{
+    if (capacity <= 0)
+        return nullptr;
+    if (capacity < PageMemory::kMinimumBytes)
+        return new uchar[size_t(capacity)];
+    auto *block = static_cast<uchar *>(PageMemory::Allocate(capacity));
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void freeBlock(uchar *block, qsizetype capacity)
+{
+    if (capacity < PageMemory::kMinimumBytes)
+        delete[] block;
+    else
+        PageMemory::Free(block, capacity);
+}
+
+} // namespace
+
 TBuffer::TBuffer(qsizetype initialCapacity)
 {
     if (initialCapacity > 0) {
-        m_block = new uchar[size_t(initialCapacity)];
+        m_block = allocateBlock(initialCapacity);
         m_capacity = initialCapacity;
     }
     m_read = m_write = m_block;
@@ -15,7 +43,7 @@ TBuffer::TBuffer(qsizetype initialCapacity)
 
 TBuffer::~TBuffer()
 {
-    delete[] m_block;
+    freeBlock(m_block, m_capacity);
 }
 
 qsizetype TBuffer::Reserve(qsizetype n)
@@ -46,10 +74,10 @@ qsizetype TBuffer::Reserve(qsizetype n)
 void TBuffer::reallocate(qsizetype capacity)
 {
     const qsizetype length = GetLength();
-    uchar *block = capacity > 0 ? new uchar[size_t(capacity)] : nullptr;
+    uchar *block = allocateBlock(capacity);
     if (length > 0)
         std::memcpy(block, m_read, size_t(length));
-    delete[] m_block;
+    freeBlock(m_block, m_capacity);
     m_block = block;
     m_capacity = capacity;
     m_read = m_block;
