@@ -327,18 +327,22 @@ public:
             m_output += m_process.readAllStandardOutput();
         }
     }
-    // Stops the cameras; the frames they skipped because a client did not take them in time.
-    qint64 stop()
+    // Stops the cameras; the frames they skipped because a client did not take them in time, and the
+    // connections their clients made beyond the first.
+    qint64 stop(qint64 *reconnections)
     {
         m_process.terminate();
         m_process.waitForFinished(10'000);
         m_output += m_process.readAllStandardOutput();
         qint64 skipped = 0;
+        *reconnections = 0;
         for (const QByteArray &line : m_output.split('\n')) {
-            // camera i: offered N, sent M, ...
+            // camera i: offered N, sent M, connections C, ...
             const QList<QByteArray> words = line.split(' ');
-            if (words.size() >= 6 && words[0] == "camera")
+            if (words.size() >= 8 && words[0] == "camera") {
                 skipped += words[3].chopped(1).toLongLong() - words[5].chopped(1).toLongLong();
+                *reconnections += qMax<qint64>(0, words[7].chopped(1).toLongLong() - 1);
+            }
         }
         return skipped;
     }
@@ -445,7 +449,8 @@ int runOnce(const QCommandLineParser &options)
     for (int i = 0; i < count; ++i)
         preAlarmBytes += rig.Cam(i).PreRecordingBuffer()->TotalSize();
     rig.DisconnectAll();
-    const qint64 skippedByCameras = fakeCameras ? cameras.stop() : 0;
+    qint64 reconnections = 0;
+    const qint64 skippedByCameras = fakeCameras ? cameras.stop(&reconnections) : 0;
 
     const double wallSeconds = std::chrono::duration<double>(last.at - first.at).count();
     // Frames handled between the two snapshots, for the processor time per frame.
@@ -499,7 +504,8 @@ int runOnce(const QCommandLineParser &options)
     if (fakeCameras)
         o << "  frames: offered " << offered << ", delivered " << delivered << ", dropped " << dropped << ", lost "
           << offered - delivered - dropped << " (frames numbered within the window), recorded " << recorded
-          << " (skipped by the cameras " << skippedByCameras << " over the whole run)\n";
+          << " (skipped by the cameras " << skippedByCameras << " and connections made again " << reconnections
+          << " over the whole run)\n";
     else
         o << "  frames: delivered " << delivered << ", recorded " << recorded << ", dropped " << dropped
           << " (real cameras: what they offered is not known)\n";
