@@ -2,6 +2,7 @@
 
 #include "stream/CamStream.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <functional>
@@ -23,6 +24,9 @@ struct TCamFrame
     // by swapping them with a picture of its own instead of copying them, and the reader decodes a later
     // frame into what it gets back. None when the picture must be copied.
     TCamImage *swappable = nullptr;
+    // The same bytes held on their own, when the owner may take them by swapping them with a byte array of
+    // its own; none when they must be copied.
+    QByteArray *swappableBytes = nullptr;
     // Ends the reader's wait before the handler returns, so that the reader goes on with the next frame
     // while the owner works on this one: call it once you hold what you keep. From then on nothing of the
     // record may be used. Empty when there is nobody to release.

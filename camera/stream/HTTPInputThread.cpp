@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 
 #include <cerrno>
+#include <cstring>
 #include <exception>
 
 THTTPInputThread::THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFrameDecoder> decoder)
@@ -448,9 +449,12 @@ bool THTTPInputThread::FrameStep()
         return true;
     }
     length = int(pictureLength);
+    m_lentBytes.resize(length);
+    std::memcpy(m_lentBytes.data(), frame, size_t(length));
     TCamFrame record;
-    record.data = frame;
+    record.data = reinterpret_cast<const uchar *>(m_lentBytes.constData());
     record.size = length;
+    record.swappableBytes = &m_lentBytes;
     if (m_decoder && !m_decoder->ReadJpegSize(frame, length, &record.width, &record.height))
         record.width = record.height = 0;
     if (m_decoder && GetDecode() && m_decoder->CodecLoaded()) {

@@ -193,5 +193,8 @@ private:
     qint64 m_lastDeliveryMs = 0;
     // Frames cut since the connection attempt began.
     qint64 m_framesThisAttempt = 0;
+    // The bytes of the frame lent last, apart from the buffer: the owner takes them by swapping, so
+    // copying them is the reader's work rather than the owner's.
+    QByteArray m_lentBytes;
     std::atomic<qsizetype> m_bufferCapacity{0};
 };

@@ -531,7 +531,13 @@ void TIPCam2::stopTitlesClient()
 
 TCamFrame TIPCam2::takeFrame(const TCamFrame &lent, QByteArray &bytes)
 {
-    bytes = QByteArray(reinterpret_cast<const char *>(lent.data), qMax(lent.size, 0));
+    if (lent.swappableBytes && lent.swappableBytes->size() == lent.size) {
+        // The stream thread copies its next frame into the memory of a frame handled before.
+        bytes.swap(*lent.swappableBytes);
+        lent.swappableBytes->swap(m_spareBytes);
+    } else {
+        bytes = QByteArray(reinterpret_cast<const char *>(lent.data), qMax(lent.size, 0));
+    }
     TCamFrame own;
     own.data = reinterpret_cast<const uchar *>(bytes.constData());
     own.size = int(bytes.size());
@@ -565,6 +571,7 @@ void TIPCam2::CamFrame(const TCamFrame &frame)
             DoChangeFrameSize();
         }
         DoNewFrame(own);
+        m_spareBytes.swap(bytes);
         followPictureDemand();
     });
 }

@@ -296,6 +296,8 @@ private:
     bool m_doubleClicked = false;
     // What the stream thread was last told about decoding.
     bool m_decodeAsked = false;
+    // The bytes of the last frame handled, given back to the stream thread for a later frame.
+    QByteArray m_spareBytes;
 
     CamCounters m_counters;
     QDateTime m_lastFrameTime;

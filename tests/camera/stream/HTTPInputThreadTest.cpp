@@ -657,6 +657,9 @@ TEST_F(StreamReader, ReleasedHandOffLetsTheReaderGoOnWhileTheOwnerWorks)
         if (receiver.count(Kind::Frame) != 1)
             return;
         EXPECT_EQ(frame.swappable, decoder->picture()) << "the decoder's picture may be swapped away";
+        ASSERT_NE(frame.swappableBytes, nullptr);
+        EXPECT_EQ(*frame.swappableBytes, SmallJpeg()) << "and so may the frame's bytes";
+        EXPECT_EQ(reinterpret_cast<const char *>(frame.data), frame.swappableBytes->constData());
         // Released, the reader decodes the next frame while the handler still runs (without the release
         // it would wait for the handler, and this wait would never end).
         ASSERT_TRUE(frame.release);
