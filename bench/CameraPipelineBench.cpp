@@ -82,6 +82,7 @@ void runEvents(int ms)
 constexpr double kFullViewGoal = 1.3;
 constexpr double kSmallViewGoal = 0.8;
 constexpr double kAgreementGoalPercent = 99.0;
+constexpr qint64 kAgreementMinimumFrames = 200;
 constexpr double kMemoryGoalFrames = 8.0;
 
 QString verdict(bool met)
@@ -148,9 +149,11 @@ void printAgreement(QTextStream &o, const QString &clipName, const Agreement &a)
       << "same decision as the stretched picture on " << QString::number(a.percent(a.agreeWithStretched), 'f', 1)
       << " %, as the whole picture on " << QString::number(a.percent(a.agreeWithWhole), 'f', 1)
       << " % (the stretched picture as the whole one: " << QString::number(a.percent(a.stretchedAgreeWithWhole), 'f', 1)
-      << " %) (goal at least "
-      << kAgreementGoalPercent << " %: " << verdict(a.frames > 0 && a.percent(a.agreeWithStretched) >= kAgreementGoalPercent)
-      << ")\n";
+      << " %) (goal at least " << kAgreementGoalPercent << " % over a few hundred frames: ";
+    if (a.frames >= kAgreementMinimumFrames)
+        o << verdict(a.percent(a.agreeWithStretched) >= kAgreementGoalPercent) << ")\n";
+    else
+        o << "too few frames here to judge, see --agreement)\n";
 }
 
 // The first picture of a clip again and again, each time with fresh sensor noise: a still scene.

@@ -162,6 +162,8 @@ public:
     void FreeSpaceUnknownReport(const QString &folder);
 
 signals:
+    // OnNewBitmap's frame image is in either of TCamImage's forms (a live frame usually in the window's
+    // own; RowTable and the drawing helpers work the same on both); OnDrawOffline's in the plain one.
     void OnStatus(TIPCam2 *sender, TCamStatus status);
     void OnMode(TIPCam2 *sender, TModes mode);
     void OnError(TIPCam2 *sender, int errorCode);
