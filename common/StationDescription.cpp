@@ -1,0 +1,18 @@
+#include "StationDescription.h"
+
+#include "ExeDir.h"
+
+QString StationTitle()
+{
+    return QStringLiteral("KestrolVane Orbisentry");
+}
+
+QString StationProcessName()
+{
+    return QStringLiteral("orbsen");
+}
+
+QString StationPath()
+{
+    return ExePath(StationProcessName());
+}
