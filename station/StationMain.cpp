@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QWindow>
 
 QString StationMappingName()
 {
@@ -70,6 +71,11 @@ int StationMain(const StationStartup &startup)
         return 0;
     }
 
+    // Qt's X11 connection makes a hidden leader window with its first native window and titles it with
+    // the application's name. Made now, before the name becomes the station's title, it keeps the
+    // program's file name: the watchdog looks for the one window titled StationTitle that answers its
+    // pings, the main form's.
+    QWindow().create();
     QCoreApplication::setApplicationName(StationTitle());
     if (startup.showSplash)
         startup.showSplash();
