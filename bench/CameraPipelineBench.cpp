@@ -17,6 +17,7 @@
 #include "Clip.h"
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
+#include "PacedDecode.h"
 #include "ProcessUsage.h"
 #include "ScratchFolder.h"
 #include "ui/IPCam2.h"
@@ -34,9 +35,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -60,45 +61,6 @@ void runEvents(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// Bare decodes of the clip's frames, either paced at the frame rate or back to back; the processor time
-// of the decoding thread per frame, in milliseconds. With a size, the decoder's own scaling decodes
-// straight to the largest of its scaled sizes (1/8 steps) that fits it.
-double decodeCostMs(const QList<QByteArray> &clip, int framesPerSecond, double seconds, bool paced,
-                    QSize scaledTo = QSize())
-{
-    double result = 0;
-    std::thread worker([&] {
-        JpegDecoder decoder;
-        std::vector<uchar> pixels;
-        const auto period = std::chrono::nanoseconds(1'000'000'000LL / qMax(1, framesPerSecond));
-        const Clock::time_point start = Clock::now();
-        const qint64 cpuStart = ProcessUsage::ThreadCpuNanoseconds();
-        qint64 frames = 0;
-        for (;; ++frames) {
-            const Clock::time_point due = start + frames * period;
-            if (paced)
-                std::this_thread::sleep_until(due);
-            if (Clock::now() - start >= std::chrono::duration<double>(seconds))
-                break;
-            const QByteArray &jpeg = clip[qsizetype(frames % clip.size())];
-            const auto *data = reinterpret_cast<const uchar *>(jpeg.constData());
-            int width = 0, height = 0;
-            if (!decoder.readHeader(data, jpeg.size(), &width, &height))
-                continue;
-            if (scaledTo.isValid() && scaledTo.width() < width) {
-                width = scaledTo.width();
-                height = scaledTo.height();
-            }
-            const int stride = TCamImage::StrideFor(width);
-            pixels.resize(size_t(stride) * size_t(height));
-            decoder.decodeBgrBottomUp(data, jpeg.size(), pixels.data(), width, height, stride);
-        }
-        result = frames > 0 ? double(ProcessUsage::ThreadCpuNanoseconds() - cpuStart) / 1e6 / double(frames) : 0;
-    });
-    worker.join();
-    return result;
 }
 
 struct Snapshot
@@ -280,10 +242,10 @@ int runOnce(const QCommandLineParser &options)
         }
     }
 
-    const double pacedDecodeMs = decodeCostMs(clip, framesPerSecond, qMin(seconds, 10.0), true);
-    const double tightDecodeMs = decodeCostMs(clip, framesPerSecond, 3.0, false);
+    const double pacedDecodeMs = DecodeCostMs(clip, framesPerSecond, qMin(seconds, 10.0), true);
+    const double tightDecodeMs = DecodeCostMs(clip, framesPerSecond, 3.0, false);
     const bool smallView = settings.viewSize.width() < clipWidth;
-    const double scaledDecodeMs = smallView ? decodeCostMs(clip, framesPerSecond, qMin(seconds, 5.0), true, settings.viewSize) : 0;
+    const double scaledDecodeMs = smallView ? DecodeCostMs(clip, framesPerSecond, qMin(seconds, 5.0), true, settings.viewSize) : 0;
     const double decodedFrameBytes = double(TCamImage::StrideFor(clipWidth)) * clipHeight;
     const double perCameraBytes = double(residentDuring - residentBefore - preAlarmBytes) / count;
 
