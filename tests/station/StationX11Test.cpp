@@ -1,7 +1,8 @@
 // The orbsen program itself on the test's own X server, as a user meets it: started from the build tree
 // over a sample installation of the test's fake camera (recording on), with a runtime folder of its
 // own. Its hidden main window carries the station's title; its screen shows the camera's moving
-// picture; a second start ends at once; SIGTERM ends it with every scene whole.
+// picture; a second start ends at once; SIGTERM, and without a tray the screen's menu, end it with every
+// scene whole.
 #include "FakeCamera.h"
 #include "image/JpegCodec.h"
 #include "NearColor.h"
@@ -88,6 +89,50 @@ protected:
         process.start(QStringLiteral(ORBSEN_PROGRAM), QStringList());
     }
 
+    // Starts the station and waits until its screen shows the camera's picture; the colour shown.
+    QColor StartAndWaitForThePicture()
+    {
+        Start(station);
+        EXPECT_TRUE(station.waitForStarted(20000));
+        QColor shown;
+        const bool showing = waitFor([&] {
+            shown = ShownColour();
+            return NearColor(shown, kRed) || NearColor(shown, kBlue);
+        }, 60000);
+        EXPECT_TRUE(showing) << "the screen never showed the camera's picture";
+        return showing ? shown : QColor();
+    }
+
+    // The station has ended as through its exit command, within the bound: code 0, and every camera's
+    // scenes closed whole, with frames.
+    void ExpectEndedWithWholeScenes(int withinMs)
+    {
+        ASSERT_TRUE(station.waitForFinished(withinMs)) << "the station still runs after " << withinMs << " ms";
+        EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(station.exitCode(), 0);
+        EXPECT_EQ(X11Windows::FindTopLevelWindow(client.Connection(), StationTitle()), XCB_WINDOW_NONE);
+
+        const QList<SceneCheckResult> scenes = CheckSceneTree(exeDir.filePath(QStringLiteral("storage")));
+        ASSERT_FALSE(scenes.isEmpty()) << "the camera recorded nothing";
+        qint64 frames = 0;
+        for (const SceneCheckResult &scene : scenes) {
+            EXPECT_TRUE(scene.IsWhole()) << scene.dataFileName.toStdString() << ": " << scene.problems.join("; ").toStdString();
+            EXPECT_EQ(scene.tailBytes, 0) << scene.dataFileName.toStdString();
+            frames += scene.indexedFrames;
+        }
+        EXPECT_GT(frames, 0);
+    }
+
+    std::vector<xcb_window_t> MappedTopLevelWindows()
+    {
+        std::vector<xcb_window_t> mapped;
+        for (const xcb_window_t window : X11Windows::TopLevelWindows(client.Connection())) {
+            if (X11Windows::WindowMapState(client.Connection(), window) == X11Windows::MapState::Viewable)
+                mapped.push_back(window);
+        }
+        return mapped;
+    }
+
     std::vector<xcb_window_t> SortedTopLevelWindows()
     {
         std::vector<xcb_window_t> windows = X11Windows::TopLevelWindows(client.Connection());
@@ -116,16 +161,10 @@ protected:
 TEST_F(StationX11, RunsHiddenShowsTheCameraRefusesASecondStartAndEndsOnSigterm)
 {
     const std::vector<xcb_window_t> before = X11Windows::TopLevelWindows(client.Connection());
-    Start(station);
-    ASSERT_TRUE(station.waitForStarted(20000));
-
     // The screen shows the camera's picture, and it moves: one grab red, a later one blue, or the other
     // way round.
-    QColor first;
-    ASSERT_TRUE(waitFor([&] {
-        first = ShownColour();
-        return NearColor(first, kRed) || NearColor(first, kBlue);
-    }, 60000)) << "the screen never showed the camera's picture";
+    const QColor first = StartAndWaitForThePicture();
+    ASSERT_TRUE(first.isValid());
     const QColor other = NearColor(first, kRed) ? kBlue : kRed;
     EXPECT_TRUE(waitFor([&] { return NearColor(ShownColour(), other); }, 20000)) << "the picture does not change";
 
@@ -151,18 +190,19 @@ TEST_F(StationX11, RunsHiddenShowsTheCameraRefusesASecondStartAndEndsOnSigterm)
 
     // SIGTERM ends the station as its exit command does: code 0, every scene closed whole.
     ASSERT_EQ(::kill(pid_t(station.processId()), SIGTERM), 0);
-    ASSERT_TRUE(station.waitForFinished(5000)) << "the station still runs 5 s after SIGTERM";
-    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(station.exitCode(), 0);
-    EXPECT_EQ(X11Windows::FindTopLevelWindow(client.Connection(), StationTitle()), XCB_WINDOW_NONE);
+    ExpectEndedWithWholeScenes(5000);
+}
 
-    const QList<SceneCheckResult> scenes = CheckSceneTree(exeDir.filePath(QStringLiteral("storage")));
-    ASSERT_FALSE(scenes.isEmpty()) << "the camera recorded nothing";
-    qint64 frames = 0;
-    for (const SceneCheckResult &scene : scenes) {
-        EXPECT_TRUE(scene.IsWhole()) << scene.dataFileName.toStdString() << ": " << scene.problems.join("; ").toStdString();
-        EXPECT_EQ(scene.tailBytes, 0) << scene.dataFileName.toStdString();
-        frames += scene.indexedFrames;
-    }
-    EXPECT_GT(frames, 0);
+TEST_F(StationX11, WithoutATrayTheScreensMenuOverTheCameraEndsTheStation)
+{
+    ASSERT_TRUE(StartAndWaitForThePicture().isValid());
+    const std::vector<xcb_window_t> before = MappedTopLevelWindows();
+
+    // The test's server has no notification area; a right click on the camera opens the station's menu.
+    client.Click(containerOnScreen(config).center(), 3);
+    ASSERT_TRUE(waitFor([&] { return MappedTopLevelWindows().size() > before.size(); })) << "no menu opened";
+    // Up from no item selects the last one, "Выход из программы".
+    ASSERT_TRUE(client.TypeKeysym(0xFF52));
+    ASSERT_TRUE(client.TypeKeysym(0xFF0D));
+    ExpectEndedWithWholeScenes(5000);
 }

@@ -74,6 +74,25 @@ void X11TestClient::TypeFunctionKey(int key, int modifiers)
     sync();
 }
 
+void X11TestClient::Click(const QPoint &point, int button)
+{
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), int16_t(point.x()), int16_t(point.y()), 0);
+    xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+bool X11TestClient::TypeKeysym(xcb_keysym_t keysym)
+{
+    const xcb_keycode_t keycode = X11Keyboard::KeycodeOf(m_connection, keysym);
+    if (keycode == 0)
+        return false;
+    fakeKey(XCB_KEY_PRESS, keycode);
+    fakeKey(XCB_KEY_RELEASE, keycode);
+    sync();
+    return true;
+}
+
 bool X11TestClient::NumLockOn()
 {
     const uint16_t mask = X11Keyboard::NumLockMask(m_connection);

@@ -26,6 +26,12 @@ public:
     bool SetNumLock(bool on);
     bool NumLockOn();
 
+    // Moves the pointer to the point (first screen's root coordinates) and presses and releases a button
+    // there (1 left, 3 right); returns once the server has taken it.
+    void Click(const QPoint &point, int button);
+    // Presses and releases the key that carries the keysym; false when the keyboard has none.
+    bool TypeKeysym(xcb_keysym_t keysym);
+
     // Grabs the combination on the root window for this client; false when the server refuses.
     bool GrabFunctionKey(int key, int modifiers);
 
