@@ -15,10 +15,10 @@
 //
 // Without a desktop, on a virtual X server of the screen's size:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-rel/bin/bench_station --cameras 16 --fps 25 --grid 4x4 --seconds 30
+#include "BenchDecode.h"
 #include "Clip.h"
 #include "FaultCamera.h"
 #include "image/JpegCodec.h"
-#include "PacedDecode.h"
 #include "ProcessUsage.h"
 #include "SampleConfig.h"
 #include "SceneCheck.h"
@@ -203,7 +203,7 @@ int run(const QCommandLineParser &options)
     const qint64 sent = cameras.sent();
     const qint64 measured = sentAfter - sentBefore;
     const double cpuMsPerFrame = measured > 0 ? double(cpuAfter - cpuBefore) / 1000.0 / double(measured) : 0;
-    const double pacedDecodeMs = DecodeCostMs(clip, framesPerSecond, qMin(seconds, 10.0), true);
+    const double pacedDecodeMs = decodeCostMs(clip, framesPerSecond, qMin(seconds, 10.0), true);
 
     QTextStream &o = out();
     o << "orbsen: " << count << " cameras, " << clipWidth << "x" << clipHeight << " at " << framesPerSecond << " fps ("

@@ -1,4 +1,4 @@
-#include "PacedDecode.h"
+#include "BenchDecode.h"
 
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
@@ -8,12 +8,14 @@
 #include <thread>
 #include <vector>
 
-double DecodeCostMs(const QList<QByteArray> &clip, int framesPerSecond, double seconds, bool paced, QSize scaledTo)
+namespace {
+using Clock = std::chrono::steady_clock;
+} // namespace
+
+double decodeCostMs(const QList<QByteArray> &clip, int framesPerSecond, double seconds, bool paced,
+                    QSize scaledTo)
 {
-    using Clock = std::chrono::steady_clock;
     double result = 0;
-    if (clip.isEmpty())
-        return result;
     std::thread worker([&] {
         JpegDecoder decoder;
         std::vector<uchar> pixels;
