@@ -16,6 +16,7 @@
 // Without a desktop, on a virtual X server of the screen's size:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-rel/bin/bench_station --cameras 16 --fps 25 --grid 4x4 --seconds 30
 #include "BenchDecode.h"
+#include "BenchRun.h"
 #include "Clip.h"
 #include "FaultCamera.h"
 #include "image/JpegCodec.h"
@@ -51,19 +52,6 @@ int fail(const QString &reason)
     out() << "bench: " << reason << "\n";
     out().flush();
     return 2;
-}
-
-QSize parseSize(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('x'));
-    return QSize(parts.value(0).toInt(), parts.value(1).toInt());
-}
-
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 struct Cameras
