@@ -130,9 +130,60 @@ std::vector<std::optional<QString>> windowTitles(xcb_connection_t *connection, c
     return titles;
 }
 
+// How deep below a root child a window manager's frame may hold the client window.
+constexpr int kFrameDepth = 4;
+
+std::vector<xcb_window_t> childrenOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
+}
+
+bool hasProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property)
+{
+    const Reply<xcb_get_property_reply_t> reply =
+        propertyReply(connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
+// The first window below `window`, within `depth` levels, that a window manager manages (WM_STATE).
+xcb_window_t managedBelow(xcb_connection_t *connection, xcb_atom_t wmState, xcb_window_t window, int depth)
+{
+    if (depth == 0)
+        return XCB_WINDOW_NONE;
+    for (const xcb_window_t child : childrenOf(connection, window)) {
+        if (hasProperty(connection, child, wmState))
+            return child;
+        if (const xcb_window_t found = managedBelow(connection, wmState, child, depth - 1))
+            return found;
+    }
+    return XCB_WINDOW_NONE;
+}
+
 } // namespace
 
 namespace X11Windows {
+
+std::vector<xcb_window_t> ClientWindows(xcb_connection_t *connection)
+{
+    std::vector<xcb_window_t> clients;
+    if (!connection || xcb_connection_has_error(connection))
+        return clients;
+    const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
+    const std::vector<xcb_window_t> topLevels = TopLevelWindows(connection);
+    for (auto it = topLevels.rbegin(); it != topLevels.rend(); ++it) {
+        xcb_window_t client = *it;
+        if (wmState != XCB_ATOM_NONE && !hasProperty(connection, client, wmState)) {
+            if (const xcb_window_t framed = managedBelow(connection, wmState, client, kFrameDepth))
+                client = framed;
+        }
+        clients.push_back(client);
+    }
+    return clients;
+}
 
 std::optional<QString> WindowTitle(xcb_connection_t *connection, xcb_window_t window)
 {
@@ -163,7 +214,7 @@ std::vector<xcb_window_t> FindTopLevelWindows(xcb_connection_t *connection, cons
 {
     if (!connection || xcb_connection_has_error(connection))
         return {};
-    const std::vector<xcb_window_t> windows = TopLevelWindows(connection);
+    const std::vector<xcb_window_t> windows = ClientWindows(connection);
     const std::vector<std::optional<QString>> titles = windowTitles(connection, windows);
     std::vector<xcb_window_t> found;
     for (size_t i = 0; i < windows.size(); ++i) {

@@ -20,13 +20,17 @@ constexpr int kMaxTitleBytes = 64 * 1024;
 // has neither, or its title is longer than kMaxTitleBytes or in another encoding.
 std::optional<QString> WindowTitle(xcb_connection_t *connection, xcb_window_t window);
 
-// The children of every root window, bottom of the stack first: the top-level windows, mapped or not,
-// as long as no window manager has put them into a frame of its own (it does so when they are mapped).
+// The children of every root window, bottom of the stack first, as the server holds them: the programs'
+// top-level windows, mapped or not, and the frames a window manager puts mapped ones into.
 std::vector<xcb_window_t> TopLevelWindows(xcb_connection_t *connection);
 
-// Those top-level windows whose title equals `title` exactly, letter case included, bottom first.
+// The top-level windows as the programs made them, topmost first: each root child, or, when it is a
+// window manager's frame, the window it holds (the first one below it that carries WM_STATE).
+std::vector<xcb_window_t> ClientWindows(xcb_connection_t *connection);
+
+// Those client windows whose title equals `title` exactly, letter case included, topmost first.
 std::vector<xcb_window_t> FindTopLevelWindows(xcb_connection_t *connection, const QString &title);
-// The first of them; XCB_WINDOW_NONE when there is none.
+// The first of them, the topmost; XCB_WINDOW_NONE when there is none.
 xcb_window_t FindTopLevelWindow(xcb_connection_t *connection, const QString &title);
 
 enum class MapState { Unmapped, Unviewable, Viewable, Gone };

@@ -186,6 +186,30 @@ TEST_F(X11Platform, TopLevelWindowsAreFoundByTheirExactTitleOfEitherProperty)
     EXPECT_EQ(X11Windows::FindTopLevelWindow(nullptr, title), XCB_WINDOW_NONE);
 }
 
+TEST_F(X11Platform, AWindowInAWindowManagersFrameIsFoundAndTheTopmostComesFirst)
+{
+    xcb_connection_t *own = X11Windows::ApplicationConnection();
+    const QString title = QStringLiteral("В рамке");
+    // A frame as a window manager makes it: a root child without WM_STATE holding, one level down, the
+    // program's window, which carries WM_STATE and the title.
+    const xcb_window_t frame = client.CreateWindow();
+    const xcb_window_t decoration = client.CreateWindow(frame);
+    const xcb_window_t framed = client.CreateWindow(decoration);
+    client.SetTextProperty(framed, "_NET_WM_NAME", "UTF8_STRING", title.toUtf8());
+    client.SetTextProperty(framed, "WM_STATE", "WM_STATE", QByteArray("\x01\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(own, title), framed);
+
+    // Made later, so higher in the stack: the topmost comes first.
+    const xcb_window_t plain = client.CreateWindow();
+    client.SetTextProperty(plain, "_NET_WM_NAME", "UTF8_STRING", title.toUtf8());
+    EXPECT_EQ(X11Windows::FindTopLevelWindows(own, title), (std::vector<xcb_window_t>{plain, framed}));
+    const std::vector<xcb_window_t> clients = X11Windows::ClientWindows(own);
+    EXPECT_NE(std::find(clients.begin(), clients.end(), framed), clients.end());
+    EXPECT_EQ(std::find(clients.begin(), clients.end(), frame), clients.end()) << "the frame stands for its client";
+    const std::vector<xcb_window_t> topLevels = X11Windows::TopLevelWindows(own);
+    EXPECT_NE(std::find(topLevels.begin(), topLevels.end(), frame), topLevels.end());
+}
+
 TEST_F(X11Platform, TitlesInAnotherEncodingOrTooLongMatchNothing)
 {
     xcb_connection_t *own = X11Windows::ApplicationConnection();
