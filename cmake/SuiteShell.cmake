@@ -28,20 +28,26 @@ function(suite_version_block target)
     target_sources(${target} PRIVATE "${out}")
 endfunction()
 
-# suite_shell_artwork(<target> TITLE <text>)
+# suite_shell_artwork(<target> TITLE <text> [BANNER])
 #
 # Draws the program's splash picture (500 x 270) and the about box's left picture (75 x 270) with its
 # title, and compiles them into the target as the resources ":/shell/splash.png" and ":/shell/about.png".
+# BANNER adds a banner for the top of a main window (560 x 70) as ":/shell/banner.png".
 function(suite_shell_artwork target)
-    cmake_parse_arguments(A "" "TITLE" "" ${ARGN})
+    cmake_parse_arguments(A "BANNER" "TITLE" "" ${ARGN})
     set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_artwork")
-    add_custom_command(OUTPUT "${dir}/splash.png" "${dir}/about.png"
+    set(pictures "${dir}/splash.png" "${dir}/about.png")
+    set(bannerArguments)
+    if(A_BANNER)
+        list(APPEND pictures "${dir}/banner.png")
+        set(bannerArguments --banner "${dir}/banner.png")
+    endif()
+    add_custom_command(OUTPUT ${pictures}
         COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
         COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen $<TARGET_FILE:shellart>
-            --title "${A_TITLE}" --splash "${dir}/splash.png" --about "${dir}/about.png"
+            --title "${A_TITLE}" --splash "${dir}/splash.png" --about "${dir}/about.png" ${bannerArguments}
         DEPENDS shellart
         COMMENT "Artwork of ${target}"
         VERBATIM)
-    qt_add_resources(${target} "${target}_artwork" PREFIX "/shell" BASE "${dir}"
-        FILES "${dir}/splash.png" "${dir}/about.png")
+    qt_add_resources(${target} "${target}_artwork" PREFIX "/shell" BASE "${dir}" FILES ${pictures})
 endfunction()

@@ -1,9 +1,13 @@
-# add_suite_test(NAME <name> SOURCES ... [LIBS ...] [NEEDS_GUI] [NEEDS_X11] [TIMEOUT s] [LABELS ...])
+# add_suite_test(NAME <name> SOURCES ... [LIBS ...] [NEEDS_GUI] [NEEDS_X11 [X11_SCREENS WxH ...]]
+#                [OFFSCREEN_CONFIG <json>] [TIMEOUT s] [LABELS ...])
 #
 # One GoogleTest executable registered test by test with CTest. Every test runs with the offscreen Qt
-# platform and a Russian default locale (set by the test main); NEEDS_X11 tests start their own Xvfb
-# (tests/support) and carry the "x11" label so they can be told apart. The test main also gives each
-# test process a runtime folder of its own (XDG_RUNTIME_DIR), removed when it ends.
+# platform and a Russian default locale (set by the test main). OFFSCREEN_CONFIG gives the offscreen
+# platform its screens (a JSON file: {"screens": [{"name", "x", "y", "width", "height"}, ...]}).
+# NEEDS_X11 tests run on an Xvfb of their own (tests/support/XvfbServer.h), one X screen per
+# X11_SCREENS size (default one of 1280x1024), and carry the "x11" label so they can be told apart.
+# The test main also gives each test process a runtime folder of its own (XDG_RUNTIME_DIR), removed
+# when it ends.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
@@ -26,7 +30,7 @@ function(suite_bracket_list out_var)
 endfunction()
 
 function(add_suite_test)
-    cmake_parse_arguments(T "NEEDS_GUI;NEEDS_X11" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "NEEDS_GUI;NEEDS_X11" "NAME;TIMEOUT;OFFSCREEN_CONFIG" "SOURCES;LIBS;LABELS;X11_SCREENS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
@@ -42,6 +46,14 @@ function(add_suite_test)
     suite_test_environment(env)
     if(T_NEEDS_X11)
         list(APPEND labels x11)
+        if(NOT T_X11_SCREENS)
+            set(T_X11_SCREENS 1280x1024)
+        endif()
+        list(JOIN T_X11_SCREENS "," screens)
+        # The test main starts the server and sets DISPLAY and the xcb platform.
+        list(APPEND env "SUITE_TEST_XVFB=${screens}")
+    elseif(T_OFFSCREEN_CONFIG)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen:configfile=${T_OFFSCREEN_CONFIG}")
     else()
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     endif()

@@ -43,11 +43,13 @@ void makeLink(QLabel *l, Link link, bool underlined)
     l->adjustSize();
 }
 
+// Four short lines that fit the label's width in the fonts a desktop substitutes for the dialog font,
+// so no line wraps again inside itself.
 const QString kWarning = QStringLiteral(
-    "Внимание! Данная программа защищена законом об авторском праве\n"
-    "и международными соглашениями. Незаконное копирование или\n"
-    "распространение программы или любой её части влечёт за собой\n"
-    "гражданскую и уголовную ответственность.");
+    "Внимание! Программа защищена законом об авторском\n"
+    "праве и международными соглашениями. Незаконное\n"
+    "копирование или распространение программы или её\n"
+    "частей влечёт гражданскую и уголовную ответственность.");
 
 } // namespace
 

@@ -29,16 +29,26 @@ QString VersionToText(const TVersionNumber &version)
     return text;
 }
 
-QString GetTotalMemoryText(const QString &meminfoPath)
+QString GetTotalMemoryText(const QString &meminfoPath, ByteSizeFormatter format)
 {
     const std::optional<PhysicalMemory> memory = ReadPhysicalMemory(meminfoPath);
-    return FormatByteSize(memory ? memory->totalBytes : 0);
+    return format(memory ? memory->totalBytes : 0);
+}
+
+QString GetFreeMemoryText(const QString &meminfoPath, ByteSizeFormatter format)
+{
+    const std::optional<PhysicalMemory> memory = ReadPhysicalMemory(meminfoPath);
+    return format(memory ? memory->availableBytes : 0);
+}
+
+QString GetTotalMemoryText(const QString &meminfoPath)
+{
+    return GetTotalMemoryText(meminfoPath, FormatByteSize);
 }
 
 QString GetFreeMemoryText(const QString &meminfoPath)
 {
-    const std::optional<PhysicalMemory> memory = ReadPhysicalMemory(meminfoPath);
-    return FormatByteSize(memory ? memory->availableBytes : 0);
+    return GetFreeMemoryText(meminfoPath, FormatByteSize);
 }
 
 QString GetTotalMemoryText()

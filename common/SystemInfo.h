@@ -17,7 +17,11 @@ std::unique_ptr<TVersionInfo> CreateAppVersionInfo();
 // " Special Build" for the flags 1, 2, 8 and $20, in that order.
 QString VersionToText(const TVersionNumber &version);
 
-// Total and available physical memory as byte-size texts; "0 Байт" when the meminfo file cannot be read.
+// Total and available physical memory as byte-size texts (FormatByteSize unless another is given, as the
+// calculator's English units); "0 Байт" (or the other's 0) when the meminfo file cannot be read.
+using ByteSizeFormatter = QString (*)(qint64 bytes);
+QString GetTotalMemoryText(const QString &meminfoPath, ByteSizeFormatter format);
+QString GetFreeMemoryText(const QString &meminfoPath, ByteSizeFormatter format);
 QString GetTotalMemoryText(const QString &meminfoPath);
 QString GetFreeMemoryText(const QString &meminfoPath);
 QString GetTotalMemoryText();

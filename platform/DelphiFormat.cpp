@@ -251,17 +251,28 @@ qint64 RoundHalfEven(double value)
     return static_cast<qint64>(std::nearbyint(value));
 }
 
+qint64 RoundHalfEven(long double value)
+{
+    return static_cast<qint64>(std::nearbyintl(value));
+}
+
 QString FloatToStrGeneral(double value, QChar decimalSeparator)
+{
+    // Every double is exactly a long double, and both print their exact value rounded to 15 digits.
+    return FloatToStrGeneral(static_cast<long double>(value), decimalSeparator);
+}
+
+QString FloatToStrGeneral(long double value, QChar decimalSeparator)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0.0)
+    if (value == 0.0L)
         return QStringLiteral("0");
 
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    std::snprintf(buf, sizeof buf, "%.14Le", value);
     // buf: [-]d.dddddddddddddde[+-]xx
     QString text = QString::fromLatin1(buf);
     const qsizetype ePos = text.indexOf(QLatin1Char('e'));

@@ -36,10 +36,15 @@ qint64 MillisecondsBetween(const QDateTime &a, const QDateTime &b);
 
 // Round half to even, as Round does everywhere in the suite; Trunc is a plain cast toward zero.
 qint64 RoundHalfEven(double value);
+// The same for results kept in extended precision, rounded without first going through a double.
+qint64 RoundHalfEven(long double value);
 
 // The general number format: up to 15 significant digits, no trailing zeros, scientific form for very
 // large or small values ("1,5E20", "1E-6"), with the given decimal separator.
 QString FloatToStrGeneral(double value, QChar decimalSeparator);
+// The same for a value kept in extended precision: its 15 digits are taken from the value itself, not
+// from its nearest double.
+QString FloatToStrGeneral(long double value, QChar decimalSeparator);
 inline QString FloatToStrGeneral(double value, const QLocale &locale = QLocale())
 {
     return FloatToStrGeneral(value, locale.decimalPoint().at(0));

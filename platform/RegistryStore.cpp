@@ -22,6 +22,15 @@ bool isStorableText(const QString &text)
     return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
 }
 
+// The values as they stand in the file: the INI class's reads would drop the quotes that mark a string.
+std::optional<IniDocument> readDocument(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return IniDocument::fromBytes(file.readAll());
+}
+
 }  // namespace
 
 RegistryStore::RegistryStore() : m_fileName(DefaultFileName()) {}
@@ -79,13 +88,23 @@ bool RegistryStore::writeRaw(const QString &keyPath, const QString &valueName, c
     }
 }
 
+bool RegistryStore::KeyExists(const QString &keyPath) const
+{
+    if (!isStorableName(keyPath))
+        return false;
+    const std::optional<IniDocument> document = readDocument(m_fileName);
+    return document && document->hasSection(keyPath);
+}
+
+bool RegistryStore::ValueExists(const QString &keyPath, const QString &valueName) const
+{
+    return readRaw(keyPath, valueName).has_value();
+}
+
 std::optional<QString> RegistryStore::readRaw(const QString &keyPath, const QString &valueName) const
 {
     if (!isStorableName(keyPath) || !isStorableName(valueName))
         return std::nullopt;
-    // The value as it stands in the file: the INI class's reads would drop the quotes that mark a string.
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return IniDocument::fromBytes(file.readAll()).value(keyPath, valueName);
+    const std::optional<IniDocument> document = readDocument(m_fileName);
+    return document ? document->value(keyPath, valueName) : std::nullopt;
 }

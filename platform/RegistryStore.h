@@ -27,6 +27,10 @@ public:
     std::optional<quint32> ReadDword(const QString &keyPath, const QString &valueName) const;
     std::optional<QString> ReadString(const QString &keyPath, const QString &valueName) const;
 
+    // Whether the key is there (with or without values), and whether a value of any kind is.
+    bool KeyExists(const QString &keyPath) const;
+    bool ValueExists(const QString &keyPath, const QString &valueName) const;
+
 private:
     bool writeRaw(const QString &keyPath, const QString &valueName, const QString &stored);
     std::optional<QString> readRaw(const QString &keyPath, const QString &valueName) const;

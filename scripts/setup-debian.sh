@@ -11,11 +11,13 @@ set -euo pipefail
 run_packages=(
     build-essential cmake ninja-build
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    pkg-config libxcb1-dev # the desktop services (hot keys) talk X11 through xcb
     libturbojpeg0          # loaded by the camera engine when it starts
     fonts-dejavu-core      # captions and titles are drawn into the pictures
 )
 test_packages=(
-    pkg-config libgtest-dev libgmock-dev libturbojpeg0-dev
+    libgtest-dev libgmock-dev libturbojpeg0-dev
+    xvfb libxcb-xtest0-dev # X11 tests: an X server of their own, keys typed through XTest
     ffmpeg                 # a real camera peer: serves MJPEG over HTTP
     motion                 # a real camera peer: serves the MJPEG it re-encodes (its service stays off)
     clang libclang-rt-14-dev

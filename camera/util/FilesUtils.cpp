@@ -1,5 +1,6 @@
 #include "util/FilesUtils.h"
 
+#include "AtomicFile.h"
 #include "DelphiFormat.h"
 #include "FileSystem.h"
 #include "util/ByteSizeText.h"
@@ -38,6 +39,14 @@ bool CreateDirectoryTree(const QString &path)
             return false;
     }
     return true;
+}
+
+bool WriteFileCreatingFolders(const QString &path, const QByteArray &bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir() && !CreateDirectoryTree(folder))
+        return false;
+    return WriteFileAtomically(path, bytes);
 }
 
 bool RemoveFile(const QString &path)

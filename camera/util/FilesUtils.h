@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -10,6 +11,10 @@
 
 // Creates every missing folder of the path; false for an empty path or when a creation fails.
 bool CreateDirectoryTree(const QString &path);
+
+// Replaces a file's content as one step (WriteFileAtomically), creating its missing folders first. False
+// when a folder cannot be made or the write fails; the old file is then left as it was.
+bool WriteFileCreatingFolders(const QString &path, const QByteArray &bytes);
 
 bool RemoveFile(const QString &path);
 

@@ -6,6 +6,7 @@
 #include "TempExeDir.h"
 
 #include <QFrame>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -111,7 +112,9 @@ TEST(AboutBox, EveryControlInItsPlace)
     const QLabel *warning = child<QLabel>(box, "lblWarning");
     EXPECT_EQ(warning->geometry(), QRect(8, 296, 369, 65));
     EXPECT_EQ(warning->text().count(QLatin1Char('\n')), 3) << "four lines";
-    EXPECT_TRUE(warning->text().contains(QStringLiteral("авторском праве")));
+    for (const QString &line : warning->text().split(QLatin1Char('\n')))
+        EXPECT_LE(QFontMetrics(warning->font()).horizontalAdvance(line), warning->width()) << line.toStdString();
+    EXPECT_TRUE(warning->text().contains(QStringLiteral("авторском")));
     EXPECT_TRUE(warning->text().contains(QStringLiteral("уголовную ответственность")));
 
     const auto *aboutSystem = child<QPushButton>(box, "btnAboutSystem");

@@ -61,6 +61,15 @@ TEST(RoundHalfEven, TiesGoToEven)
     EXPECT_EQ(RoundHalfEven(2.6), 3);
 }
 
+TEST(RoundHalfEven, ExtendedPrecisionIsNotRoundedThroughADouble)
+{
+    EXPECT_EQ(RoundHalfEven(16.5L), 16);
+    EXPECT_EQ(RoundHalfEven(17.5L), 18);
+    // Just above the tie in extended precision; the nearest double is the tie itself.
+    EXPECT_EQ(RoundHalfEven(16.500000000000000777L), 17);
+    EXPECT_EQ(RoundHalfEven(double(16.500000000000000777L)), 16);
+}
+
 TEST(FloatToStrGeneral, GeneralFormat)
 {
     const struct { double v; const char *text; } cases[] = {
@@ -71,6 +80,16 @@ TEST(FloatToStrGeneral, GeneralFormat)
     for (const auto &c : cases)
         EXPECT_EQ(FloatToStrGeneral(c.v, QLatin1Char(',')), QString::fromLatin1(c.text)) << c.v;
     EXPECT_EQ(FloatToStrGeneral(2.5), QStringLiteral("2,5")); // default locale of the tests is Russian
+}
+
+TEST(FloatToStrGeneral, ExtendedPrecisionKeepsItsOwnDigits)
+{
+    // Above the 15-digit tie in extended precision, below it as the nearest double.
+    const long double value = 2.000000000000005L + 1e-18L;
+    EXPECT_EQ(FloatToStrGeneral(value, QLatin1Char(',')), QStringLiteral("2,00000000000001"));
+    EXPECT_EQ(FloatToStrGeneral(double(value), QLatin1Char(',')), QStringLiteral("2"));
+    EXPECT_EQ(FloatToStrGeneral(0.13L, QLatin1Char('.')), QStringLiteral("0.13"));
+    EXPECT_EQ(FloatToStrGeneral(-1.5e20L, QLatin1Char(',')), QStringLiteral("-1,5E20"));
 }
 
 TEST(StrToInt, ClassLibraryRules)

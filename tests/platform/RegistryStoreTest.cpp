@@ -107,3 +107,27 @@ TEST(RegistryStoreDefault, LivesBesideTheProgram)
     TempExeDir exeDir;
     EXPECT_EQ(RegistryStore().FileName(), exeDir.filePath(QStringLiteral("registry.ini")));
 }
+
+TEST_F(RegistryStoreTest, KeysAndValuesOfAnyKindExist)
+{
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Empty]\r\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\Product]\r\nBinary=hex:01,02\r\nCount=dword:00000001\r\n");
+    file.close();
+
+    RegistryStore store(path());
+    EXPECT_TRUE(store.KeyExists(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Empty")));
+    EXPECT_TRUE(store.KeyExists(kKey.toLower()));
+    EXPECT_FALSE(store.KeyExists(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Missing")));
+    EXPECT_TRUE(store.ValueExists(kKey, QStringLiteral("binary")));
+    EXPECT_TRUE(store.ValueExists(kKey, QStringLiteral("Count")));
+    EXPECT_FALSE(store.ValueExists(kKey, QStringLiteral("Name")));
+    // A value of a kind the store does not read is there, yet reads as neither kind.
+    EXPECT_EQ(store.ReadString(kKey, QStringLiteral("Binary")), std::nullopt);
+    EXPECT_EQ(store.ReadDword(kKey, QStringLiteral("Binary")), std::nullopt);
+
+    RegistryStore missing(dir.filePath(QStringLiteral("none.ini")));
+    EXPECT_FALSE(missing.KeyExists(kKey));
+    EXPECT_FALSE(missing.ValueExists(kKey, QStringLiteral("Count")));
+}

@@ -24,3 +24,18 @@ void PrintTo(const QTime &value, std::ostream *os)
 {
     *os << value.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
 }
+
+void PrintTo(const QRect &value, std::ostream *os)
+{
+    *os << "QRect(" << value.x() << ", " << value.y() << ", " << value.width() << " x " << value.height() << ")";
+}
+
+void PrintTo(const QSize &value, std::ostream *os)
+{
+    *os << "QSize(" << value.width() << " x " << value.height() << ")";
+}
+
+void PrintTo(const QPoint &value, std::ostream *os)
+{
+    *os << "QPoint(" << value.x() << ", " << value.y() << ")";
+}

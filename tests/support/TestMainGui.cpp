@@ -1,13 +1,17 @@
 #include "TestRuntimeDir.h"
+#include "XvfbServer.h"
 
 #include <QApplication>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // Tests read and write texts as a Russian machine does: decimal comma, dd.MM.yyyy, 24-hour times.
+// X11 tests (SUITE_TEST_XVFB set) get an X server of their own for the whole run.
 int main(int argc, char **argv)
 {
     // CTest lists the tests without the test environment (no offscreen platform, maybe no display);
@@ -19,8 +23,22 @@ int main(int argc, char **argv)
         }
     }
     TestRuntimeDir runtimeDir;
+    std::unique_ptr<XvfbServer> xvfb;
+    if (std::getenv("SUITE_TEST_XVFB")) {
+        std::string error;
+        xvfb = XvfbServer::StartFromEnvironment(&error);
+        if (!xvfb) {
+            std::fprintf(stderr, "no X server for the tests: %s\n", error.c_str());
+            return 1;
+        }
+    }
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result;
+    {
+        // The application, and with it its X connection, goes before the server does.
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
 }

@@ -7,6 +7,15 @@
 #include <QDir>
 #include <QFile>
 
+CameraRig::Settings CameraRig::PictureOnly(const QString &folder)
+{
+    Settings settings;
+    settings.folder = folder;
+    settings.motionDetection = false;
+    settings.recording = false;
+    return settings;
+}
+
 QString CameraRig::WriteCamFile(const Settings &settings, const QString &name, quint16 port)
 {
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
@@ -27,6 +36,7 @@ QString CameraRig::WriteCamFile(const Settings &settings, const QString &name, q
                 .arg(flag(settings.recording), QDir(settings.folder).filePath(QStringLiteral("storage")))
                 .arg(settings.maxSceneDurationMinutes);
     const QString path = QDir(settings.folder).filePath(name + QStringLiteral(".cam"));
+    QDir().mkpath(settings.folder);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};

@@ -35,8 +35,12 @@ public:
         bool logging = false;
     };
 
-    // Writes the camera file of one fake camera on 127.0.0.1 and returns its path; empty when the file
-    // cannot be written (a control must then not be made from it: it would keep its built-in address).
+    // A camera that only shows its picture: no motion detection, no recording.
+    static Settings PictureOnly(const QString &folder);
+
+    // Writes the camera file of one fake camera on 127.0.0.1 into the settings' folder (made when
+    // missing) and returns its path; empty when the file cannot be written (a control must then not be
+    // made from it: it would keep its built-in address).
     static QString WriteCamFile(const Settings &settings, const QString &name, quint16 port);
 
     // One control per camera file, each shown in its own window of the given size (an empty size keeps

@@ -295,6 +295,14 @@ QByteArray FakeCamera::multipartHead(const QByteArray &boundary, bool quoted)
     return "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=" + value + "\r\n\r\n";
 }
 
+FakeCamera::Script FakeCamera::repeatingStream(const QByteArray &jpeg, int pauseMs)
+{
+    Script script;
+    script.steps = {Step::send(multipartHead("frame")), Step::send(multipartPart(jpeg, "frame", true)), Step::pause(pauseMs)};
+    script.loopFrom = 1;
+    return script;
+}
+
 QByteArray FakeCamera::multipartPart(const QByteArray &jpeg, const QByteArray &boundary, bool withLength)
 {
     QByteArray part = "--" + boundary + "\r\nContent-Type: image/jpeg\r\n";

@@ -74,6 +74,8 @@ public:
     static QByteArray singleJpegAnswer(const QByteArray &jpeg, bool withLength);
     static QByteArray multipartHead(const QByteArray &boundary, bool quoted = false);
     static QByteArray multipartPart(const QByteArray &jpeg, const QByteArray &boundary, bool withLength);
+    // A multipart stream without end that sends the same frame every pauseMs.
+    static Script repeatingStream(const QByteArray &jpeg, int pauseMs);
     // The body in chunked transfer coding, chunkSize bytes per chunk, with the closing chunk.
     static QByteArray chunkedBody(const QByteArray &body, int chunkSize);
 

@@ -20,6 +20,17 @@ QByteArray MakeTestJpeg(int width, int height, int index, int quality)
     return bytes;
 }
 
+QByteArray MakeSolidJpeg(int width, int height, const QColor &color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return bytes;
+}
+
 namespace {
 const char kTag[] = "frame:";
 }

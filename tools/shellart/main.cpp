@@ -1,7 +1,8 @@
-// shellart --title TEXT --splash FILE.png --about FILE.png
+// shellart --title TEXT --splash FILE.png --about FILE.png [--banner FILE.png]
 //
-// Plain artwork of our own for a program: the splash picture (500 x 270) with the title across it and
-// the about box's left picture (75 x 270) with the title running upwards.
+// Plain artwork of our own for a program: the splash picture (500 x 270) with the title across it, the
+// about box's left picture (75 x 270) with the title running upwards and, for a window that has one, a
+// banner (560 x 70) with the title along it.
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -69,6 +70,17 @@ QImage about(const QString &title)
     return image;
 }
 
+QImage banner(const QString &title)
+{
+    QImage image(560, 70, QImage::Format_RGB32);
+    QPainter painter(&image);
+    background(painter, image.rect());
+    painter.setPen(Qt::white);
+    painter.setFont(fitted(title, 440, 28));
+    painter.drawText(QRect(20, 0, 440, 70), Qt::AlignLeft | Qt::AlignVCenter, title);
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,7 +89,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QString title, splashFile, aboutFile;
+    QString title, splashFile, aboutFile, bannerFile;
     const QStringList arguments = app.arguments();
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == QLatin1String("--title"))
@@ -86,12 +98,15 @@ int main(int argc, char **argv)
             splashFile = arguments[i + 1];
         else if (arguments[i] == QLatin1String("--about"))
             aboutFile = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("--banner"))
+            bannerFile = arguments[i + 1];
     }
     if (title.isEmpty() || splashFile.isEmpty() || aboutFile.isEmpty()) {
-        std::fprintf(stderr, "usage: shellart --title TEXT --splash FILE.png --about FILE.png\n");
+        std::fprintf(stderr, "usage: shellart --title TEXT --splash FILE.png --about FILE.png [--banner FILE.png]\n");
         return 2;
     }
-    if (!splash(title).save(splashFile, "PNG") || !about(title).save(aboutFile, "PNG")) {
+    if (!splash(title).save(splashFile, "PNG") || !about(title).save(aboutFile, "PNG")
+        || (!bannerFile.isEmpty() && !banner(title).save(bannerFile, "PNG"))) {
         std::fprintf(stderr, "shellart: cannot write the pictures\n");
         return 1;
     }

@@ -1,12 +1,9 @@
 #include "view/ViewFile.h"
 
-#include "AtomicFile.h"
 #include "DelphiFormat.h"
 #include "IniDocument.h"
 #include "RegularFile.h"
 #include "util/FilesUtils.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -85,10 +82,7 @@ QByteArray Bytes(const Content &content)
 
 bool Write(const QString &path, const Content &content)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo(folder).isDir() && !CreateDirectoryTree(folder))
-        return false;
-    return WriteFileAtomically(path, Bytes(content));
+    return WriteFileCreatingFolders(path, Bytes(content));
 }
 
 } // namespace ViewFile

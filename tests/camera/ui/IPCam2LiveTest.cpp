@@ -46,12 +46,7 @@ protected:
         InitJpegCodec();
         ASSERT_TRUE(camera.start());
         jpeg = MakeTestJpeg(160, 120, 1);
-        FakeCamera::Script script;
-        script.steps = {FakeCamera::Step::send(FakeCamera::multipartHead("frame")),
-                        FakeCamera::Step::send(FakeCamera::multipartPart(jpeg, "frame", true)),
-                        FakeCamera::Step::pause(10)};
-        script.loopFrom = 1;
-        camera.setScript(script);
+        camera.setScript(FakeCamera::repeatingStream(jpeg, 10));
     }
 
     std::unique_ptr<LiveCam> makeCam()

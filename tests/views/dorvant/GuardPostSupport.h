@@ -5,6 +5,7 @@
 #include "FakeDorvant.h"
 #include "FakeVktpServer.h"
 #include "image/CamImage.h"
+#include "NearColor.h"
 #include "TempExeDir.h"
 #include "WaitFor.h"
 
@@ -18,13 +19,6 @@ inline QColor PhotoPixel(const TCamImage &photo, int x, int y)
 {
     const uchar *pixel = photo.RowTable()[photo.Height() - 1 - y] + 3 * x;
     return QColor(pixel[2], pixel[1], pixel[0]);
-}
-
-// Within the tolerance of a JPEG round trip.
-inline bool NearColor(const QColor &a, const QColor &b, int tolerance = 24)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // An .id file as the configurator writes it, with the values given as text.

@@ -10,36 +10,18 @@
 #include "FakeCamera.h"
 #include "FakeVktpServer.h"
 #include "image/JpegCodec.h"
+#include "NearColor.h"
 #include "TempExeDir.h"
+#include "TestJpeg.h"
 #include "ui/IPCam2.h"
 #include "view/ViewItem.h"
 #include "view/ViewTestSupport.h"
 #include "WaitFor.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
-#include <cstdlib>
-
 namespace {
-
-// A JPEG of one colour, so that every pixel of the camera's picture can be told from the view around it.
-QByteArray SolidJpeg(const QSize &size, const QColor &color)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 95);
-    return bytes;
-}
-
-bool Near(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 && std::abs(a.blue() - b.blue()) <= 16;
-}
 
 const QColor kPicture(40, 180, 90);
 
@@ -51,19 +33,10 @@ TEST(ViewCamera, ACameraContainerShowsTheCameraZoomsAndStops)
     TempExeDir exeDir;
     FakeCamera camera;
     ASSERT_TRUE(camera.start());
-    FakeCamera::Script script;
-    const QByteArray jpeg = SolidJpeg(QSize(160, 120), kPicture);
-    script.steps = {FakeCamera::Step::send(FakeCamera::multipartHead("frame")),
-                    FakeCamera::Step::send(FakeCamera::multipartPart(jpeg, "frame", true)), FakeCamera::Step::pause(20)};
-    script.loopFrom = 1;
-    camera.setScript(script);
+    camera.setScript(FakeCamera::repeatingStream(MakeSolidJpeg(160, 120, kPicture), 20));
 
-    CameraRig::Settings settings;
-    settings.folder = exeDir.filePath(QStringLiteral("cfg/IPCams"));
-    ASSERT_TRUE(QDir().mkpath(settings.folder));
-    settings.motionDetection = false;
-    settings.recording = false;
-    const QString camFile = CameraRig::WriteCamFile(settings, QStringLiteral("Вход"), camera.port());
+    const QString camFile =
+        CameraRig::WriteCamFile(CameraRig::PictureOnly(exeDir.filePath(QStringLiteral("cfg/IPCams"))), QStringLiteral("Вход"), camera.port());
     ASSERT_FALSE(camFile.isEmpty());
 
     // In the writer's own form, so that saving gives the same bytes back.
@@ -91,11 +64,11 @@ TEST(ViewCamera, ACameraContainerShowsTheCameraZoomsAndStops)
     QImage image;
     ASSERT_TRUE(waitFor([&] {
         image = Grab(view);
-        return cam->IsConnected() && Near(image.pixelColor(150, 100), kPicture) && Near(image.pixelColor(250, 200), kPicture);
+        return cam->IsConnected() && NearColor(image.pixelColor(150, 100), kPicture) && NearColor(image.pixelColor(250, 200), kPicture);
     })) << "never showed the camera's picture";
     EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(380, 150), QColor(Qt::black));
-    EXPECT_FALSE(Near(image.pixelColor(500, 375), kPicture)) << "the other container shows no camera";
+    EXPECT_FALSE(NearColor(image.pixelColor(500, 375), kPicture)) << "the other container shows no camera";
     EXPECT_TRUE(camera.requests().value(0).startsWith("GET /video HTTP/1.0\r\n"));
 
     // A double click on the camera zooms its container to the whole view.
@@ -105,7 +78,7 @@ TEST(ViewCamera, ACameraContainerShowsTheCameraZoomsAndStops)
     EXPECT_FALSE(other->isVisible());
     ASSERT_TRUE(waitFor([&] {
         image = Grab(view);
-        return Near(image.pixelColor(150, 240), kPicture) && Near(image.pixelColor(500, 300), kPicture);
+        return NearColor(image.pixelColor(150, 240), kPicture) && NearColor(image.pixelColor(500, 300), kPicture);
     })) << "the zoomed camera does not fill the view";
 
     // A second one restores it.

@@ -3,6 +3,7 @@
 #include "view/View.h"
 
 #include "Cp1251.h"
+#include "FileSizeLimit.h"
 #include "image/CamImage.h"
 #include "Printers.h"
 #include "TempExeDir.h"
@@ -17,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -226,15 +225,12 @@ TEST_F(ViewFileTest, AFailedSaveReturnsFalseAndKeepsThePreviousFile)
     // modes, not this limit).
     const QByteArray previous = "[general]\r\nwidth=1\r\nheight=1\r\nBitmapPath=\r\n";
     const QString path = dir.write(QStringLiteral("views/v.vw"), previous);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    rlimit small = oldLimit;
-    small.rlim_cur = 200;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = view.SaveToFile(path);
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved = true;
+    {
+        FileSizeLimit limit(200);
+        ASSERT_TRUE(limit.IsValid());
+        saved = view.SaveToFile(path);
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(read(path), previous) << "the previous file stays whole";
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("views"))).entryList(QDir::Files), QStringList{QStringLiteral("v.vw")})
