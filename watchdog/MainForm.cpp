@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "ExeDir.h"
+#include "ForceForegroundWindow.h"
 #include "InstallSettings.h"
 #include "MessageBox.h"
 #include "Opener.h"
@@ -199,8 +200,7 @@ void TfrmMain::ShowAndActivate()
 {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
-    raise();
-    activateWindow();
+    ForceForegroundWindow(windowHandle());
 }
 
 void TfrmMain::putAway()
