@@ -26,7 +26,8 @@ struct MainFormOptions
     QString settingsFile = WatchdogSettingsFile();
     std::function<bool(WatchdogSettings &settings, QWidget *owner)> settingsDialog = ShowSettingsDialog;
     std::function<void()> aboutBox = ShowAboutBox;
-    std::function<void()> quit = [] { QCoreApplication::quit(); };
+    // exit, not quit: a quit first asks the windows to close, and the main form refuses that.
+    std::function<void()> quit = [] { QCoreApplication::exit(0); };
 };
 
 // The watchdog's main form "Watchdog": hidden while the program runs in the tray, with the menus, the

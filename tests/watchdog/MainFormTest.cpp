@@ -281,3 +281,21 @@ TEST_F(MainFormTest, AnAcceptedRebootEndsTheProgram)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainFormExit, TheProgramsOwnExitEndsTheEventLoopThoughTheWindowRefusesToClose)
+{
+    TempExeDir dir;
+    WatchdogWorld world;
+    MainFormOptions options;
+    options.trayAvailable = false;
+    options.aboutBox = [] {};
+    TfrmMain form(world.Services(), options);
+    form.ShowAtStart();
+    QTimer::singleShot(0, &form, [&form] { form.findChild<QAction *>(QStringLiteral("mniExit"))->trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(world.LogTexts().last(), QStringLiteral("Watchdog stopped"));
+}
+
+} // namespace
