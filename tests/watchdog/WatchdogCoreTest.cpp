@@ -514,30 +514,38 @@ TEST_F(PeriodicTest, WeeklyOnMondayAndTheRestartedWatchdogDoesNotFireAgainThatDa
 
 TEST_F(PeriodicTest, MonthlyByTheCalendar)
 {
-    WatchdogSettings s = StationSettings();
-    s.PeriodicalRestartProgram = true;
-    s.PeriodicalRestartType = 4;
-    s.EveryDayOfMonth = 10;
-    world.clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
-    Make(s);
-    const QList<QDateTime> restarts = RunUntil(QDateTime(QDate(2024, 6, 30), QTime(0, 0)));
-    EXPECT_EQ(restarts, (QList<QDateTime>{QDateTime(QDate(2024, 4, 10), QTime(0, 0)),
-                                          QDateTime(QDate(2024, 5, 10), QTime(0, 0)),
-                                          QDateTime(QDate(2024, 6, 10), QTime(0, 0))}));
-}
-
-TEST_F(PeriodicTest, MonthlyOnDay31FallsOnTheLastDayOfShorterMonths)
-{
-    WatchdogSettings s = StationSettings();
-    s.PeriodicalRestartProgram = true;
-    s.PeriodicalRestartType = 4;
-    s.EveryDayOfMonth = 31;
-    world.clock.setNow(QDateTime(QDate(2024, 1, 20), QTime(12, 0)));
-    Make(s);
-    const QList<QDateTime> restarts = RunUntil(QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
-    EXPECT_EQ(restarts, (QList<QDateTime>{QDateTime(QDate(2024, 2, 29), QTime(0, 0)),
-                                          QDateTime(QDate(2024, 3, 31), QTime(0, 0)),
-                                          QDateTime(QDate(2024, 4, 30), QTime(0, 0))}));
+    struct Case
+    {
+        int day;
+        QDate start;
+        QDate end;
+        QList<QDate> restarts;
+    };
+    const Case cases[] = {
+        // Not 10 March (5 days after the start), then every 10th: 10 April to 10 May is a month too.
+        {10, QDate(2024, 3, 5), QDate(2024, 6, 30), {QDate(2024, 4, 10), QDate(2024, 5, 10), QDate(2024, 6, 10)}},
+        // Day 31 falls on the last day of a shorter month.
+        {31, QDate(2024, 1, 20), QDate(2024, 5, 1), {QDate(2024, 2, 29), QDate(2024, 3, 31), QDate(2024, 4, 30)}},
+    };
+    for (const Case &c : cases) {
+        WatchdogWorld w;
+        WatchdogSettings s = StationSettings();
+        s.PeriodicalRestartProgram = true;
+        s.PeriodicalRestartType = 4;
+        s.EveryDayOfMonth = c.day;
+        w.clock.setNow(QDateTime(c.start, QTime(12, 0)));
+        WatchdogCore core(s, w.Services());
+        core.Start();
+        QList<QDate> restarts;
+        while (w.clock.now().date() < c.end) {
+            w.clock.advanceMs(60000);
+            const qsizetype before = w.launcher.starts.size();
+            core.PeriodicTick();
+            if (w.launcher.starts.size() != before)
+                restarts.append(w.clock.now().date());
+        }
+        EXPECT_EQ(restarts, c.restarts) << c.day;
+    }
 }
 
 TEST_F(PeriodicTest, AnUnknownTypeIsNeverDue)
