@@ -3,7 +3,8 @@
 //
 // The cameras are the faultcam program (in a process of its own, so that this process's processor time is
 // the pipeline's alone) playing a clip at a frame rate, or real cameras given as camera files. Printed
-// per run: frames offered, delivered, recorded, dropped and lost; processor time per delivered frame of
+// per run: frames offered, delivered, dropped and lost, counted over the frames the cameras numbered
+// within the measuring window, and frames recorded; processor time per delivered frame of
 // the whole process; the same clip's bare TurboJPEG full-size decode per frame, paced at the camera's
 // frame rate like the pipeline, measured in the same run, and the ratio of the two; the busiest
 // thread's share of one core; peak resident memory and the memory each camera costs beyond its
@@ -15,6 +16,7 @@
 #include "archive/PreRecordingBuffer.h"
 #include "CameraRig.h"
 #include "Clip.h"
+#include "FaultCamera.h"
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
 #include "ProcessUsage.h"
@@ -124,6 +126,29 @@ struct Snapshot
     }
 };
 
+struct WindowCount
+{
+    qint64 offered = 0, delivered = 0, dropped = 0;
+};
+
+// The frames each camera offered between the two tallies, and those of them the control delivered or
+// dropped. Frames are told apart by the numbers the cameras give them, so frames on their way when a
+// tally is taken fall on the same side of it in every count, and the frames lost
+// (offered - delivered - dropped) can never be fewer than none.
+WindowCount countWindow(const CameraRig &rig, const QList<FaultCamera::Tally> &first, const QList<FaultCamera::Tally> &last)
+{
+    WindowCount window;
+    for (int i = 0; i < rig.Count() && i < first.size() && i < last.size(); ++i) {
+        window.offered += last[i].offered - first[i].offered;
+        const auto inWindow = [&](const CameraRig::Delivery &d) {
+            return d.sequence >= first[i].nextSequence && d.sequence < last[i].nextSequence;
+        };
+        window.delivered += std::count_if(rig.Deliveries(i).begin(), rig.Deliveries(i).end(), inWindow);
+        window.dropped += std::count_if(rig.Drops(i).begin(), rig.Drops(i).end(), inWindow);
+    }
+    return window;
+}
+
 // The fake cameras' process; "ports: ..." tells where they listen.
 class CameraProcess
 {
@@ -144,6 +169,27 @@ public:
             ports->append(quint16(port.toUInt()));
         m_output.clear();
         return ports->size() == count;
+    }
+    // Each camera's tally at this moment (see faultcam); false when the cameras do not answer.
+    bool tally(QList<FaultCamera::Tally> *tallies)
+    {
+        tallies->clear();
+        m_process.write("tally\n");
+        QDeadlineTimer deadline(10'000);
+        for (;;) {
+            const qsizetype start = m_output.indexOf("tally:");
+            const qsizetype end = start >= 0 ? m_output.indexOf('\n', start) : -1;
+            if (end >= 0) {
+                const QList<QByteArray> numbers = m_output.mid(start + 6, end - start - 6).trimmed().split(' ');
+                m_output.remove(start, end - start + 1);
+                for (qsizetype i = 0; i + 1 < numbers.size(); i += 2)
+                    tallies->append({numbers[i].toLongLong(), numbers[i + 1].toLongLong()});
+                return true;
+            }
+            if (deadline.hasExpired() || !m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+                return false;
+            m_output += m_process.readAllStandardOutput();
+        }
     }
     // Stops the cameras; the frames they skipped because a client did not take them in time.
     qint64 stop()
@@ -235,16 +281,30 @@ int runOnce(const QCommandLineParser &options)
 
     const qint64 residentBefore = ProcessUsage::ResidentBytes();
     CameraRig rig(camFiles, settings.viewSize);
+    // The fake cameras number their frames: what was offered, delivered and dropped is counted over the
+    // same frames, those numbered within the measuring window.
+    rig.SetKeepDeliveries(fakeCameras);
     rig.ConnectAll();
     QDeadlineTimer connectDeadline(30'000);
     while (rig.ConnectedCount() < count && !connectDeadline.hasExpired())
         runEvents(50);
     runEvents(3000);  // warm-up: buffers, scenes and the detector's first frames
 
+    QList<FaultCamera::Tally> firstTally, lastTally;
     const Snapshot first = Snapshot::take(rig);
+    if (fakeCameras && !cameras.tally(&firstTally)) {
+        out() << "bench: the faultcam program does not tell what its cameras offered\n";
+        return 2;
+    }
     runEvents(int(seconds * 1000));
     const Snapshot last = Snapshot::take(rig);
+    if (fakeCameras && !cameras.tally(&lastTally)) {
+        out() << "bench: the faultcam program does not tell what its cameras offered\n";
+        return 2;
+    }
     const qint64 residentDuring = ProcessUsage::ResidentBytes();
+    // Frames of the window still on their way arrive; later ones do not count.
+    runEvents(500);
     qint64 preAlarmBytes = 0;
     for (int i = 0; i < count; ++i)
         preAlarmBytes += rig.Cam(i).PreRecordingBuffer()->TotalSize();
@@ -252,11 +312,17 @@ int runOnce(const QCommandLineParser &options)
     const qint64 skippedByCameras = fakeCameras ? cameras.stop() : 0;
 
     const double wallSeconds = std::chrono::duration<double>(last.at - first.at).count();
-    const qint64 offered = fakeCameras ? qint64(double(count) * framesPerSecond * wallSeconds + 0.5) : -1;
-    const qint64 delivered = last.delivered - first.delivered;
-    const qint64 dropped = last.dropped - first.dropped;
+    // Frames handled between the two snapshots, for the processor time per frame.
+    const qint64 handled = last.delivered - first.delivered;
+    qint64 offered = -1, delivered = handled, dropped = last.dropped - first.dropped;
+    if (fakeCameras) {
+        const WindowCount window = countWindow(rig, firstTally, lastTally);
+        offered = window.offered;
+        delivered = window.delivered;
+        dropped = window.dropped;
+    }
     const qint64 recorded = last.recorded - first.recorded;
-    const double cpuMsPerFrame = delivered > 0 ? double(last.cpuMicroseconds - first.cpuMicroseconds) / 1000.0 / double(delivered) : 0;
+    const double cpuMsPerFrame = handled > 0 ? double(last.cpuMicroseconds - first.cpuMicroseconds) / 1000.0 / double(handled) : 0;
 
     // Where the time goes: the GUI thread (its id is the process id), the busiest thread of all, and the
     // stream threads together.
@@ -293,9 +359,13 @@ int runOnce(const QCommandLineParser &options)
       << settings.viewSize.height() << (settings.liveVideo ? ", live video" : "")
       << (settings.motionDetection ? ", motion detection" : "") << (settings.recording ? ", recording" : "") << ", "
       << QString::number(wallSeconds, 'f', 1) << " s\n";
-    o << "  frames: offered " << offered << ", delivered " << delivered << ", recorded " << recorded << ", dropped "
-      << dropped << ", lost " << (offered >= 0 ? offered - delivered - dropped : -1) << " (skipped by the cameras "
-      << skippedByCameras << " over the whole run)\n";
+    if (fakeCameras)
+        o << "  frames: offered " << offered << ", delivered " << delivered << ", dropped " << dropped << ", lost "
+          << offered - delivered - dropped << " (frames numbered within the window), recorded " << recorded
+          << " (skipped by the cameras " << skippedByCameras << " over the whole run)\n";
+    else
+        o << "  frames: delivered " << delivered << ", recorded " << recorded << ", dropped " << dropped
+          << " (real cameras: what they offered is not known)\n";
     o << "  cpu per delivered frame: " << QString::number(cpuMsPerFrame, 'f', 2) << " ms (whole process, user + system)\n";
     o << "  bare full-size decode per frame: " << QString::number(pacedDecodeMs, 'f', 2) << " ms paced at "
       << framesPerSecond << " fps (" << QString::number(tightDecodeMs, 'f', 2) << " ms back to back)\n";
@@ -310,8 +380,8 @@ int runOnce(const QCommandLineParser &options)
     // painting) "Thread (pooled)".
     o << "  cpu per delivered frame by thread:";
     for (const auto &[name, used] : nanosecondsByName) {
-        if (delivered > 0 && double(used) / 1e6 / double(delivered) >= 0.05)
-            o << " " << name << " " << QString::number(double(used) / 1e6 / double(delivered), 'f', 2) << " ms;";
+        if (handled > 0 && double(used) / 1e6 / double(handled) >= 0.05)
+            o << " " << name << " " << QString::number(double(used) / 1e6 / double(handled), 'f', 2) << " ms;";
     }
     o << "\n";
     o << "  peak resident memory: " << (ProcessUsage::PeakResidentBytes() >> 20) << " MB; per camera beyond its pre-alarm buffer "
@@ -320,7 +390,7 @@ int runOnce(const QCommandLineParser &options)
       << (preAlarmBytes >> 20) << " MB in all)\n";
     o << "result " << count << ' ' << offered << ' ' << delivered << ' ' << dropped << ' '
       << QString::number(cpuMsPerFrame, 'f', 3) << ' ' << QString::number(pacedDecodeMs, 'f', 3) << ' '
-      << QString::number(busiestShare, 'f', 3) << "\n";
+      << QString::number(busiestShare, 'f', 3) << ' ' << (offered >= 0 ? offered - delivered - dropped : -1) << "\n";
     o.flush();
     return 0;
 }
@@ -353,18 +423,18 @@ int runSweep(const QCommandLineParser &options, const QStringList &arguments)
             else if (!line.isEmpty())
                 o << "   " << line << "\n";
         }
-        if (result.size() != 8) {
+        if (result.size() != 9) {
             o << "bench: the run with " << k << " cameras failed\n";
             return 1;
         }
-        const qint64 offered = result[2].toLongLong(), delivered = result[3].toLongLong(), dropped = result[4].toLongLong();
+        const qint64 offered = result[2].toLongLong(), delivered = result[3].toLongLong(), lost = result[8].toLongLong();
         const double cpu = result[5].toDouble(), decode = result[6].toDouble();
         o << k << "  " << delivered << "/" << offered << "  " << QString::number(cpu, 'f', 2) << "  "
           << QString::number(decode, 'f', 2) << "  " << QString::number(decode > 0 ? cpu / decode : 0, 'f', 2) << "  "
           << QString::number(100 * result[7].toDouble(), 'f', 0) << " %\n";
         o.flush();
         // Frames count as lost beyond half a percent: the edges of the measuring window alone cost a few.
-        if (double(offered - delivered + dropped) > 0.005 * double(offered)) {
+        if (offered > 0 && double(lost) > 0.005 * double(offered)) {
             o << "frames are lost from " << k << " cameras on\n";
             break;
         }

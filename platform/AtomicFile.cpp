@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "FileOps.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +46,11 @@ QString ResolvedFilePath(const QString &path)
 
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *error)
 {
+    return FileOps::current().Replace(path, bytes, error);
+}
+
+bool ReplaceFileOnDisk(const QString &path, const QByteArray &bytes, int *error)
+{
     const QByteArray target = QFile::encodeName(ResolvedFilePath(path));
     QByteArray temp = target + ".XXXXXX";
     const auto fail = [&](int fd, bool unlinkTemp) {
@@ -74,17 +81,7 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *erro
     if (::fchmod(fd, mode) != 0)
         return fail(fd, true);
 
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(fd, true);
-        }
-        written += n;
-    }
-    if (::fsync(fd) != 0)
+    if (!WriteAllAndSync(fd, bytes))
         return fail(fd, true);
     if (::close(fd) != 0)
         return fail(-1, true);
@@ -93,4 +90,19 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *erro
     if (error)
         *error = 0;
     return true;
+}
+
+bool WriteAllAndSync(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        written += n;
+    }
+    return ::fsync(fd) == 0;
 }

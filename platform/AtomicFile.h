@@ -16,4 +16,12 @@ QString ResolvedFilePath(const QString &path);
 // may not be written (no write permission bit at all, or none for this process) is refused with
 // EACCES, even for an account that could replace it anyway, as a read-only file is refused.
 // The folder must exist. On failure returns false and leaves errno-style code in *error.
+// Goes through the file-operations seam (FileOps::current().Replace), so tests can make it fail.
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *error = nullptr);
+
+// The replacement itself, on the real file system (what the system's FileOps::Replace does).
+bool ReplaceFileOnDisk(const QString &path, const QByteArray &bytes, int *error = nullptr);
+
+// Writes every byte to the open file descriptor and flushes it to the disk; false, with errno set, when
+// that fails.
+bool WriteAllAndSync(int fd, const QByteArray &bytes);

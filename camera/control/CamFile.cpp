@@ -1,14 +1,18 @@
 #include "control/CamFile.h"
 
+#include "archive/Sheduler.h"
 #include "control/CamPasswords.h"
 #include "control/CamSettings.h"
 #include "DelphiFormat.h"
 #include "Exceptions.h"
+#include "image/MotionDetector.h"
 #include "ini/IniFileEx.h"
+#include "RegularFile.h"
 #include "util/FilesUtils.h"
 #include "util/utils.h"
 
 #include <QAnyStringView>
+#include <QFileInfo>
 
 namespace CamFile {
 
@@ -418,6 +422,40 @@ void WriteSettings(TIniFileEx &ini, CamSettings &settings)
     writeTitles(ini, settings);
     writeMotion(ini, settings);
     writeRecording(ini, settings);
+}
+
+bool Load(const QString &fileName, CamSettings &settings, TMotionDetector &detector, TSheduler &sheduler)
+{
+    if (!QFileInfo::exists(fileName))
+        return false;
+    {
+        TIniFileEx ini(fileName);
+        ReadSettings(ini, settings);
+    }
+    detector.LoadFromFile(fileName);
+    sheduler.LoadFromFile(fileName);
+    return true;
+}
+
+void Save(const QString &fileName, CamSettings &settings, TMotionDetector &detector, TSheduler &sheduler)
+{
+    CreateDirectoryTree(QFileInfo(fileName).path());
+    // A hundred and more keys: written one by one, each would rewrite (and flush) the whole file.
+    TIniFileEx ini(fileName);
+    TIniFileEx::Update update(ini);
+    try {
+        WriteSettings(ini, settings);
+    } catch (const Exception &) {
+        // The control's own keys stop at the failing write; the detector and the schedule still write.
+    }
+    detector.WriteTo(update.PlainFile());
+    sheduler.WriteTo(update.PlainFile());
+    update.Commit();
+    // The writers above swallow their own failures; what reached the disk is what counts.
+    const QByteArray staged = update.Bytes();
+    QByteArray written;
+    if (!ReadRegularFile(fileName, staged.size() + 1, &written) || written != staged)
+        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName));
 }
 
 } // namespace CamFile

@@ -1,6 +1,7 @@
 #include "control/CamLog.h"
 
 #include "AppendFile.h"
+#include "control/CamErrors.h"
 #include "control/CamSettings.h"
 #include "Cp1251.h"
 #include "DelphiFormat.h"
@@ -28,6 +29,29 @@ bool Append(const QString &camName, const QString &text, const QDateTime &now)
     const QString path = FilePath(camName, now.date());
     CreateDirectoryTree(QFileInfo(path).path());
     return AppendToFile(path, Line(now, text));
+}
+
+QStringList ErrorRuns::Error(int code)
+{
+    if (code == m_code && m_count > 0) {
+        ++m_count;
+        return {};
+    }
+    QStringList lines = End();
+    m_code = code;
+    m_count = 1;
+    lines.append(CamErrorLogText(code));
+    return lines;
+}
+
+QStringList ErrorRuns::End()
+{
+    QStringList lines;
+    if (m_count > 1)
+        lines.append(QStringLiteral("%1 (всего подряд: %2)").arg(CamErrorLogText(m_code)).arg(m_count));
+    m_code = 0;
+    m_count = 0;
+    return lines;
 }
 
 } // namespace CamLog

@@ -62,9 +62,22 @@ bool ReadJpegSize(const uchar *data, qsizetype size, int *width, int *height);
 // bytes after the end marker are allowed, a cut frame is not.
 bool IsCompleteJpeg(const uchar *data, qsizetype size);
 
-// Where the JPEG that starts at data[0] ends: one past its end-of-image marker, found by walking the
-// marker segments and then the entropy-coded data; -1 when it is not a JPEG or is cut off. The scene
-// checker, the player and the index rebuild all find a stored frame's end this way.
+// Where a JPEG ends. The walk follows the marker segments by their lengths, so an end marker inside a
+// segment (an embedded thumbnail's, say) is passed over, and then the entropy-coded data, where FF 00
+// stuffing, fill bytes and restart markers are no markers of their own. Only the bytes are looked at:
+// no codec is needed. The stream reader cuts its frames, and the scene checker, the player and the
+// index rebuild find a stored frame's end this way.
+enum class JpegEndScan
+{
+    Found,   // the JPEG's own end-of-image marker was reached
+    Cut,     // the bytes end before it; more bytes may complete the JPEG
+    NotJpeg, // the bytes cannot be the start of a JPEG
+};
+
+// The JPEG that starts at data[0]. With Found, *end is one past its own end-of-image marker.
+JpegEndScan ScanJpegEnd(const uchar *data, qsizetype size, qsizetype *end);
+
+// One past the end marker of the JPEG that starts at data[0]; -1 when it is not a JPEG or is cut off.
 qsizetype JpegEndOffset(const uchar *data, qsizetype size);
 
 enum class JpegDecodeResult

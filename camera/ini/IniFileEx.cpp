@@ -160,6 +160,11 @@ TIniFileEx::Update::~Update()
     m_ini.HoldIn(nullptr);
 }
 
+QByteArray TIniFileEx::Update::Bytes() const
+{
+    return m_content->toBytes();
+}
+
 void TIniFileEx::Update::Commit()
 {
     m_ini.retried([&] { m_ini.writeFile(*m_content); });

@@ -91,6 +91,8 @@ public:
         // A plain INI object of the same file on the same content, for keys that their owners write by
         // the plain INI rules.
         IniFile &PlainFile() { return m_plain; }
+        // The staged content as the file will hold it.
+        QByteArray Bytes() const;
         // Raises EIniFileException "<system error text> -> Unable to write to <file>".
         void Commit();
 

@@ -1,6 +1,7 @@
 #include "stream/CamStreamParser.h"
 
 #include "DelphiFormat.h"
+#include "image/JpegCodec.h"
 #include "util/CamBuff.h"
 #include "util/CamMemUtils.h"
 
@@ -249,8 +250,10 @@ void TCamStreamParser::takePartLine(const char *line, qsizetype length, PartValu
     static const char lengthName[] = "Content-length:";
     static const char typeName[] = "Content-type:";
 
-    if (!part->boundarySeen && (startsWith(line, length, m_boundary) || startsWith(line, length, m_dashBoundary))) {
-        part->boundarySeen = true;
+    if (!part->boundarySeen) {
+        // A part's headers follow its boundary line; lines before it belong to no part (bytes a damaged
+        // network put between two parts), and a value taken from them would describe the wrong part.
+        part->boundarySeen = startsWith(line, length, m_boundary) || startsWith(line, length, m_dashBoundary);
         return;
     }
     const auto keep = [line, length](qsizetype from) {
@@ -326,9 +329,13 @@ int TCamStreamParser::partHeaders()
         });
         if (scan == Scan::Ended && m_part.boundarySeen)
             break;
-        // A header block without a boundary line is passed over; the next block starts afresh.
-        if (scan == Scan::Ended)
-            m_part.lineCount = 0;
+        // A header block without a boundary line is passed over, and with it every value it gave: a
+        // length kept from it would cut the next real part wrongly. The next block starts afresh, on
+        // the bytes already held.
+        if (scan == Scan::Ended) {
+            m_part = PartValues();
+            continue;
+        }
         if (m_answer.readCount > kMaxReadsPerHeader)
             return -1;
         if (read() < 0)
@@ -504,10 +511,25 @@ int TCamStreamParser::ParseRawStream()
             }
             data = reinterpret_cast<const char *>(m_buffer.ReadPosition());
             const qsizetype now = m_buffer.GetLength();
-            if (soiFound && now > 2) {
-                if (const char *found = MemFindPair(data + searchFrom, eoi, now - searchFrom))
-                    return int(found - data) + 2;
-                searchFrom = now - 2;
+            while (soiFound && now > 2 && searchFrom < now) {
+                const char *found = MemFindPair(data + searchFrom, eoi, now - searchFrom);
+                if (!found) {
+                    searchFrom = std::max(searchFrom, now - 2);
+                    break;
+                }
+                // The frame ends at its own end marker: one inside a segment (a thumbnail's) is passed
+                // over. Bytes that are no JPEG at all end at the first marker; the reader rejects them.
+                const qsizetype candidate = (found - data) + 2;
+                qsizetype end = 0;
+                switch (ScanJpegEnd(reinterpret_cast<const uchar *>(data), candidate, &end)) {
+                case JpegEndScan::Found:
+                    return int(end);
+                case JpegEndScan::NotJpeg:
+                    return int(candidate);
+                case JpegEndScan::Cut:
+                    searchFrom = candidate;
+                    break;
+                }
             }
         }
         if (read() < 0)

@@ -25,7 +25,9 @@ public:
 // Cuts the bytes of one camera connection into JPEG frames. Both cutting operations return the length
 // of the next frame, which then begins at the buffer's read position, or a value of 0 or below when
 // there is none (-1 ends the connection). The caller takes the frame out of the buffer before the next
-// call.
+// call. A frame of an HTTP answer is the whole body of its part, which may run on past the picture's
+// end marker (the line end before the next boundary, or whatever a wrong length takes in); the reader
+// keeps only the picture. A raw frame ends at the picture's own end marker.
 //
 // An HTTP body sent with chunked transfer coding is unchunked before it is cut, in both modes, so chunk
 // size lines never end up inside frames.

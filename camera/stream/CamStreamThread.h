@@ -1,8 +1,7 @@
 #pragma once
 
 #include "stream/CamFrame.h"
-
-#include <QString>
+#include "stream/CamStreamSettings.h"
 
 #include <functional>
 #include <memory>
@@ -12,31 +11,6 @@ class QObject;
 // What a camera control needs of the thread that brings its camera's pictures in, so that the control
 // can run on the real stream reader or, in tests, on a fake one. Reports go to the control through
 // TCamStreamReceiver (CamFrame.h) on the thread of the context object.
-
-// Everything a stream thread is given before it starts.
-struct CamStreamSettings
-{
-    QString host;
-    int port = 0;
-    QString path;
-    bool basicAuthorization = false;
-    QString userName;
-    QString password;
-    bool useProxy = false;
-    QString proxyHost;
-    int proxyPort = 0;
-    bool proxyBasicAuthorization = false;
-    QString proxyUserName;
-    QString proxyPassword;
-    QString httpVersion;
-    int framePause = 0;
-    bool dropFrames = false;
-    int responseType = 0;
-    bool decode = false;
-    bool scale = false;
-    int width = 320;
-    int height = 240;
-};
 
 // A stream thread as its owner sees it. The setters may be called while it runs and take effect at the
 // next frame. Stop (and the destructor) returns promptly in every state of the thread: it ends waits and

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Cp1251.h"
+#include "image/JpegCodec.h"
 #include "Sockets.h"
 #include "util/Base64.h"
 #include "util/NetUtils.h"
@@ -59,18 +60,30 @@ bool THTTPInputThread::IsRunning() const
     return m_thread->isRunning();
 }
 
-template <typename T>
-T THTTPInputThread::get(T Settings::*field) const
+template <typename T, typename Holder>
+T THTTPInputThread::get(T Holder::*field) const
 {
     QMutexLocker lock(&m_mutex);
     return m_settings.*field;
 }
 
-template <typename T>
-void THTTPInputThread::set(T Settings::*field, T value)
+template <typename T, typename Holder>
+void THTTPInputThread::set(T Holder::*field, T value)
 {
     QMutexLocker lock(&m_mutex);
     m_settings.*field = std::move(value);
+}
+
+void THTTPInputThread::SetSettings(const CamStreamSettings &settings)
+{
+    QMutexLocker lock(&m_mutex);
+    static_cast<CamStreamSettings &>(m_settings) = settings;
+}
+
+CamStreamSettings THTTPInputThread::GetSettings() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_settings;
 }
 
 void THTTPInputThread::SetHost(const QString &host) { set(&Settings::host, host); }
@@ -213,9 +226,16 @@ void THTTPInputThread::Execute()
                 CloseSocket();
                 continue;
             }
+            m_framesThisAttempt = 0;
             while (!Terminated() && FrameStep()) {
             }
             CloseSocket();
+            // An answer that gave no frame (a refused login, an error status, a type that cannot be read,
+            // a close right after the headers) will most likely come again: the next attempt waits as
+            // after a refused connection, so that a camera that locks an account after failed logins
+            // does not see hundreds of them a second.
+            if (m_framesThisAttempt == 0 && !Terminated())
+                SleepMs(kReconnectPauseMs);
         } catch (const std::exception &) {
             // Out of memory and the like end this attempt only.
             CloseSocket();
@@ -375,12 +395,13 @@ void THTTPInputThread::CloseSocket()
 
 bool THTTPInputThread::FrameStep()
 {
-    const int length = GetResponseType() == 1 ? ParseHttpStream() : ParseRawStream();
+    int length = GetResponseType() == 1 ? ParseHttpStream() : ParseRawStream();
     if (length <= 0) {
         SleepMs(kIdlePauseMs);
         return length == 0;
     }
     const uchar *frame = m_buffer.Take(length);
+    ++m_framesThisAttempt;
 
     const qint64 now = m_clock.tickMs();
     const qint64 elapsed = qAbs(now - m_lastDeliveryMs);
@@ -397,10 +418,14 @@ bool THTTPInputThread::FrameStep()
         return true;
     }
 
-    if (m_decoder && !m_decoder->IsCompleteJpeg(frame, length)) {
+    // The frame is the picture alone: a part may run on past its end marker (the line end before the
+    // next boundary, or what a wrong length took in), and a part without its end marker is no frame.
+    const qsizetype pictureLength = JpegEndOffset(frame, length);
+    if (pictureLength < 0 || (m_decoder && !m_decoder->IsCompleteJpeg(frame, int(pictureLength)))) {
         postError(camErrIncompleteJpeg, 0);
         return true;
     }
+    length = int(pictureLength);
     TCamFrame record;
     record.data = frame;
     record.size = length;

@@ -3,6 +3,7 @@
 #include "StopEvent.h"
 #include "stream/CamFrame.h"
 #include "stream/CamStreamParser.h"
+#include "stream/CamStreamSettings.h"
 #include "stream/OwnerCall.h"
 #include "util/CamBuff.h"
 
@@ -19,7 +20,8 @@ class Clock;
 
 // The worker thread that brings one camera's pictures in: one HTTP GET (directly or through a proxy),
 // the answer cut into JPEG frames, frames paced to the frame pause, checked, decoded and scaled, then
-// lent to the owner; after every failure or end of the connection it connects again until stopped.
+// lent to the owner; after every failure or end of the connection it connects again until stopped: at
+// once after a connection that gave frames, after a pause after one that gave none.
 //
 // Owner side (the camera control, on its GUI thread):
 //   auto reader = std::make_unique<THTTPInputThread>(true, std::move(decoder));
@@ -55,7 +57,8 @@ public:
         std::function<int(int requestedMs)> pauseHook;
     };
 
-    // A null decoder delivers frames unchecked, with size 0 x 0 and no picture.
+    // A null decoder delivers frames with size 0 x 0 and no picture; they still end at their own end
+    // marker.
     explicit THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFrameDecoder> decoder = nullptr);
     THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFrameDecoder> decoder, Options options);
     ~THTTPInputThread() override;
@@ -67,6 +70,10 @@ public:
     // socket down and joins it. Returns within about 100 ms; a stopped reader cannot be resumed.
     void Stop();
     bool IsRunning() const;
+
+    // Every stream setting at once (the receiver and the socket are left as they are).
+    void SetSettings(const CamStreamSettings &settings);
+    CamStreamSettings GetSettings() const;
 
     // Connection settings, read at every request build.
     void SetHost(const QString &host);
@@ -121,37 +128,19 @@ public:
     void ShutdownSocket();
 
 private:
-    struct Settings
+    // The stream settings and, under the same lock, the receiver and the connection's socket.
+    struct Settings : CamStreamSettings
     {
-        QString host;
-        int port = 0;
-        QString path;
-        QString httpVersion;
-        bool basicAuthorization = false;
-        QString userName;
-        QString password;
-        bool useProxy = false;
-        QString proxyHost;
-        int proxyPort = 0;
-        bool proxyBasicAuthorization = false;
-        QString proxyUserName;
-        QString proxyPassword;
         QObject *window = nullptr;
         TCamStreamReceiver *receiver = nullptr;
-        int framePause = 0;
-        bool dropFrames = false;
-        int responseType = 0;
-        bool decode = false;
-        bool scale = false;
-        int width = 320;
-        int height = 240;
         int socket = -1;
     };
 
-    template <typename T>
-    T get(T Settings::*field) const;
-    template <typename T>
-    void set(T Settings::*field, T value);
+    // One field of Settings (or of the stream settings it holds) under the lock.
+    template <typename T, typename Holder>
+    T get(T Holder::*field) const;
+    template <typename T, typename Holder>
+    void set(T Holder::*field, T value);
 
     void Execute();
     void BuildRequest();
@@ -193,4 +182,6 @@ private:
     int m_receiveTimeoutMs = kDefaultReceiveTimeoutMs;
     int m_fd = -1;
     qint64 m_lastDeliveryMs = 0;
+    // Frames cut since the connection attempt began.
+    qint64 m_framesThisAttempt = 0;
 };

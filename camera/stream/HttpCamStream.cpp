@@ -1,37 +1,18 @@
 #include "stream/HttpCamStream.h"
 
 #include "stream/CamImageFrameDecoder.h"
-#include "stream/HTTPInputThread.h"
 
 namespace {
 
 class HttpCamStreamThread final : public CamStreamThread
 {
 public:
-    HttpCamStreamThread(const CamStreamSettings &s, QObject *context, TCamStreamReceiver &receiver)
-        : m_reader(true, std::make_unique<TCamImageFrameDecoder>())
+    HttpCamStreamThread(const CamStreamSettings &s, QObject *context, TCamStreamReceiver &receiver,
+                        const THTTPInputThread::Options &options)
+        : m_reader(true, std::make_unique<TCamImageFrameDecoder>(), options)
     {
-        m_reader.SetHost(s.host);
-        m_reader.SetPort(s.port);
-        m_reader.SetPath(s.path);
-        m_reader.SetBasicAuthorization(s.basicAuthorization);
-        m_reader.SetUserName(s.userName);
-        m_reader.SetPassword(s.password);
-        m_reader.SetUseProxy(s.useProxy);
-        m_reader.SetProxyHost(s.proxyHost);
-        m_reader.SetProxyPort(s.proxyPort);
-        m_reader.SetProxyBasicAuthorization(s.proxyBasicAuthorization);
-        m_reader.SetProxyUserName(s.proxyUserName);
-        m_reader.SetProxyPassword(s.proxyPassword);
-        m_reader.SetHTTPVersion(s.httpVersion);
-        m_reader.SetDecode(s.decode);
-        m_reader.SetWidth(s.width);
-        m_reader.SetHeight(s.height);
+        m_reader.SetSettings(s);
         m_reader.SetWindow(context, &receiver);
-        m_reader.SetFramePause(s.framePause);
-        m_reader.SetDropFrames(s.dropFrames);
-        m_reader.SetResponseType(s.responseType);
-        m_reader.SetScale(s.scale);
     }
 
     void Start() override { m_reader.Resume(QThread::LowPriority); }
@@ -54,7 +35,13 @@ private:
 
 CamStreamFactory HttpCamStreamFactory()
 {
-    return [](const CamStreamSettings &settings, QObject *context, TCamStreamReceiver &receiver) {
-        return std::unique_ptr<CamStreamThread>(std::make_unique<HttpCamStreamThread>(settings, context, receiver));
+    return HttpCamStreamFactory(THTTPInputThread::Options());
+}
+
+CamStreamFactory HttpCamStreamFactory(const THTTPInputThread::Options &options)
+{
+    return [options](const CamStreamSettings &settings, QObject *context, TCamStreamReceiver &receiver) {
+        return std::unique_ptr<CamStreamThread>(
+            std::make_unique<HttpCamStreamThread>(settings, context, receiver, options));
     };
 }

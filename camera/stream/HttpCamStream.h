@@ -1,7 +1,9 @@
 #pragma once
 
 #include "stream/CamStreamThread.h"
+#include "stream/HTTPInputThread.h"
 
 // The real stream thread of a camera control: the HTTP stream reader with the frame image's decoder,
-// started one step below normal priority.
+// started one step below normal priority. Tests give the reader its options (a shorter wait, say).
 CamStreamFactory HttpCamStreamFactory();
+CamStreamFactory HttpCamStreamFactory(const THTTPInputThread::Options &options);

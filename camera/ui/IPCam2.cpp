@@ -175,7 +175,15 @@ void TIPCam2::Disconnect()
     DoDisconnect();
     CloseScene();
     update();
+    endErrorRun();
     WriteLog(QStringLiteral("Соединение разорвано"));
+}
+
+// Errors stop with a frame or with the connection: a run of the same error ends with its count.
+void TIPCam2::endErrorRun()
+{
+    for (const QString &line : m_errorRuns.End())
+        WriteLog(line);
 }
 
 CamStreamSettings TIPCam2::streamSettings() const
@@ -210,28 +218,12 @@ void TIPCam2::LoadFromFile(const QString &fileName)
         return;
     if (m_isConnecting)
         Disconnect();
-    {
-        TIniFileEx ini(fileName);
-        CamFile::ReadSettings(ini, *this);
-    }
-    m_detector->LoadFromFile(fileName);
-    m_sheduler->LoadFromFile(fileName);
+    CamFile::Load(fileName, *this, *m_detector, *m_sheduler);
 }
 
 void TIPCam2::SaveToFile(const QString &fileName)
 {
-    CreateDirectoryTree(QFileInfo(fileName).path());
-    // A hundred and more keys: written one by one, each would rewrite (and flush) the whole file.
-    TIniFileEx ini(fileName);
-    TIniFileEx::Update update(ini);
-    try {
-        CamFile::WriteSettings(ini, *this);
-    } catch (const Exception &) {
-        // The control's own keys stop at the failing write; the detector and the schedule still write.
-    }
-    m_detector->WriteTo(update.PlainFile());
-    m_sheduler->WriteTo(update.PlainFile());
-    update.Commit();
+    CamFile::Save(fileName, *this, *m_detector, *m_sheduler);
 }
 
 void TIPCam2::WriteLog(const QString &text)
@@ -509,6 +501,7 @@ void TIPCam2::CamFrame(const TCamFrame &frame)
     guarded([&] {
         if (!m_thread || !frame.data)
             return;
+        endErrorRun();
         if (!m_isConnected) {
             DoConnect();
             DoChangeFrameSize();
@@ -522,6 +515,7 @@ void TIPCam2::CamDroppedFrame(const uchar *data, int size)
     guarded([&] {
         if (!m_thread)
             return;
+        endErrorRun();
         // The reader drops a first frame that comes within the frame pause of its start; the camera is
         // there all the same, so the connection is announced and logged as for a delivered frame.
         if (!m_isConnected) {
@@ -579,8 +573,10 @@ void TIPCam2::DoPreRecording(bool status)
 void TIPCam2::DoError(int code)
 {
     emit OnError(this, code);
-    if (code >= 100 && code <= 114)
-        WriteLog(CamErrorLogText(code));
+    if (code >= 100 && code <= 114) {
+        for (const QString &line : m_errorRuns.Error(code))
+            WriteLog(line);
+    }
     if (code >= CamError::FirstBadFrame && code <= CamError::LastBadFrame)
         m_counters.CountBadFrame();
     if (code == CamError::ImageTimeOut) {

@@ -4,6 +4,7 @@
 #include "archive/ScheduleJobs.h"
 #include "Clock.h"
 #include "control/CamCounters.h"
+#include "control/CamLog.h"
 #include "control/CamSettings.h"
 #include "control/CamTypes.h"
 #include "stream/CamStreamThread.h"
@@ -246,6 +247,7 @@ private:
     void CamMode(TModes mode) override;
 
     CamStreamSettings streamSettings() const;
+    void endErrorRun();
     void applyStreamPictureFlags();
     void applyRetentionLimits();
     void applyRetentionFolder();
@@ -286,5 +288,6 @@ private:
     bool m_motion = false;
     bool m_recordingStarted = false;
     int m_lastError = 0;
+    CamLog::ErrorRuns m_errorRuns;
     TModes m_mode = SINGLE_JPEG;
 };

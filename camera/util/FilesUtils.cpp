@@ -113,6 +113,11 @@ std::optional<quint64> DiskFreeSpace(const QString &path)
 
 QString MakeUniqueFileName(const QString &wanted)
 {
+    return MakeUniqueFileName(wanted, [](const QString &path) { return QFileInfo::exists(path); });
+}
+
+QString MakeUniqueFileName(const QString &wanted, const std::function<bool(const QString &path)> &exists)
+{
     QString path = wanted;
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
@@ -138,7 +143,7 @@ QString MakeUniqueFileName(const QString &wanted)
 
     QString result = wanted;
     const QString prefix = folder == QLatin1String(".") && !path.contains(QLatin1Char('/')) ? QString() : folder + QLatin1Char('/');
-    while (QFileInfo::exists(result)) {
+    while (exists(result)) {
         ++number;
         result = prefix + base + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')') + ext;
     }
@@ -154,6 +159,8 @@ QString MakeValidFileName(const QString &text)
             c = QLatin1Char('_');
             break;
         default:
+            if (c.category() == QChar::Other_Control)
+                c = QLatin1Char('_');
             break;
         }
     }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // File and folder routines shared by the camera engine, the views and the programs. None of them raises
@@ -46,8 +47,11 @@ std::optional<quint64> DiskFreeSpace(const QString &path);
 // The wanted name when no such file exists; otherwise the first free "<base> (<n>)<ext>", counting on
 // from a number the name already ends with.
 QString MakeUniqueFileName(const QString &wanted);
+// The same with the caller's test of existence (the configurator's ignores letter case).
+QString MakeUniqueFileName(const QString &wanted, const std::function<bool(const QString &path)> &exists);
 
-// Every character that cannot stand in a file name on Windows, and the full stop, replaced by "_".
+// Every character that cannot stand in a file name on Windows, the full stop and every control character
+// (a tab, a line break) replaced by "_".
 QString MakeValidFileName(const QString &text);
 
 // When the file was made, in local time and on the two-second grain of a DOS time; day 0

@@ -6,6 +6,7 @@
 
 #include "PlayerScenes.h"
 #include "Printers.h"
+#include "ScopedEnv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,31 +23,6 @@
 using namespace playertest;
 
 namespace {
-
-class EnvironmentValue
-{
-public:
-    EnvironmentValue(const char *name, const QByteArray &value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)),
-        m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvironmentValue()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 const QByteArray kFirstRunFile = "[Titles]\r\nShowTitles=1\r\nTitlesRect=[0,0,400,300]\r\n"
                                  "TitlesFont=Courier New,14,,0,clYellow,1\r\n";
@@ -74,14 +50,14 @@ TEST(SpecialFolder, AppDataFromTheUsersSettingsFolder)
         {QByteArray(), QByteArray(), ""},
     };
     for (const auto &c : cases) {
-        EnvironmentValue config("XDG_CONFIG_HOME", c.config);
-        EnvironmentValue home("HOME", c.home);
+        ScopedEnv config("XDG_CONFIG_HOME", c.config);
+        ScopedEnv home("HOME", c.home);
         EXPECT_EQ(TSpecialFolder::AppData(), QString::fromUtf8(c.expected)) << c.config.constData() << " " << c.home.constData();
     }
-    EnvironmentValue config("XDG_CONFIG_HOME", "/x/config");
+    ScopedEnv config("XDG_CONFIG_HOME", "/x/config");
     EXPECT_EQ(TSettingsManager::DefaultIniPath(), "/x/config/KestrolVane/Player/player.ini");
-    EnvironmentValue noConfig("XDG_CONFIG_HOME", QByteArray());
-    EnvironmentValue noHome("HOME", QByteArray());
+    ScopedEnv noConfig("XDG_CONFIG_HOME", QByteArray());
+    ScopedEnv noHome("HOME", QByteArray());
     EXPECT_EQ(TSettingsManager::DefaultIniPath(), "KestrolVane/Player/player.ini");
 }
 

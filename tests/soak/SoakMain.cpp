@@ -3,10 +3,12 @@
 // The controls run in a child process (this program with --child) so that a crash is counted rather than
 // ending the run; a crashed child is started again for the time left. The cameras run here, each hit
 // by a fault every few seconds. At the end: crashes, resident memory of the controls' process, the
-// longest time from a camera's return to its first new frame, and a check of every recorded scene.
+// longest time from a camera's return to its first new frame, and a check of every recorded scene: each
+// frame one whole picture, byte for byte a frame the cameras sent, and every scene decoded by ffmpeg.
 //
 //   camera_soak [--cameras 16] [--seconds 600] [--seed 1] [--fps 10] [--size 320x240] [--view 320x240]
 //               [--fault-gap 2000-6000] [--kinds cut,garbage,...] [--image-timeout-ms 2000] [--folder DIR]
+#include "archive/SceneFiles.h"
 #include "CameraRig.h"
 #include "Clip.h"
 #include "FaultCamera.h"
@@ -15,6 +17,7 @@
 #include "ReturnLatency.h"
 #include "SceneCheck.h"
 #include "ScratchFolder.h"
+#include "TestJpeg.h"
 #include "ui/IPCam2.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 
@@ -41,6 +45,54 @@ QSize parseSize(const QString &text, QSize fallback)
     const QStringList parts = text.split(QLatin1Char('x'));
     const QSize size(parts.value(0).toInt(), parts.value(1).toInt());
     return size.isValid() && !size.isEmpty() ? size : fallback;
+}
+
+// Empty when the stored frame, without the comment the scene writer put in, is byte for byte the frame
+// the fault cameras sent under its number.
+QString sentFrameProblem(const QByteArray &stored, const QList<QByteArray> &clip)
+{
+    const QByteArray sent = scenetest::WithoutComment(stored);
+    const int number = JpegNumber(sent);
+    if (number < 0)
+        return QStringLiteral("carries no frame number of the cameras");
+    if (sent != MakeNumberedJpeg(clip.at(number % clip.size()), number))
+        return QStringLiteral("is not byte for byte frame %1 as the camera sent it").arg(number);
+    return {};
+}
+
+struct FfmpegCheck
+{
+    bool installed = false;
+    qint64 scenes = 0, frames = 0, refused = 0;
+};
+
+// Each scene's data file decoded by ffmpeg's own decoder (ffprobe counting the frames it decodes): it
+// must decode without an error exactly the frames the index lists.
+FfmpegCheck decodeWithFfmpeg(const QList<SceneCheckResult> &scenes, QTextStream &out)
+{
+    FfmpegCheck result;
+    const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    result.installed = !ffprobe.isEmpty();
+    if (!result.installed)
+        return result;
+    for (const SceneCheckResult &scene : scenes) {
+        if (scene.indexedFrames == 0)
+            continue;
+        QProcess probe;
+        probe.start(ffprobe, {"-v", "error", "-f", "mjpeg", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                              "stream=nb_read_frames", "-of", "csv=p=0", scene.dataFileName});
+        const bool finished = probe.waitForFinished(120'000);
+        const QByteArray errors = probe.readAllStandardError().trimmed();
+        const qint64 decoded = probe.readAllStandardOutput().trimmed().toLongLong();
+        ++result.scenes;
+        result.frames += decoded;
+        if (!finished || probe.exitCode() != 0 || !errors.isEmpty() || decoded != scene.indexedFrames) {
+            ++result.refused;
+            out << "  " << scene.dataFileName << ": ffmpeg decoded " << decoded << " of " << scene.indexedFrames
+                << " frames" << (errors.isEmpty() ? QString() : QStringLiteral(": ") + QString::fromLocal8Bit(errors)) << "\n";
+        }
+    }
+    return result;
 }
 
 // ---- the child: the camera controls -------------------------------------------------------------
@@ -249,7 +301,16 @@ int runParent(const QCommandLineParser &options)
     const ReturnLatencies returns = MeasureReturns(events, deliveries, runEnd, 5000);
 
     SceneCheckOptions check;
+    // Every recorded frame must be, byte for byte, the frame a camera sent under its number.
+    qint64 framesCompared = 0, framesDiffering = 0;
+    check.checkFrame = [&](const QByteArray &stored) {
+        ++framesCompared;
+        const QString problem = sentFrameProblem(stored, cameraOptions.clip);
+        framesDiffering += problem.isEmpty() ? 0 : 1;
+        return problem;
+    };
     const QList<SceneCheckResult> scenes = CheckSceneTree(QDir(folder).filePath("storage"), check);
+    const FfmpegCheck ffmpeg = decodeWithFfmpeg(scenes, out);
     int broken = 0;
     qint64 sceneFrames = 0, tailBytes = 0;
     for (const SceneCheckResult &scene : scenes) {
@@ -285,7 +346,14 @@ int runParent(const QCommandLineParser &options)
         << " too near the end to tell)\n";
     out << "scenes: " << scenes.size() << " with " << sceneFrames << " frames, " << broken << " not whole, "
         << tailBytes << " bytes after last indexed frames\n";
-    const bool passed = crashes == 0 && broken == 0 && returns.Missing() == 0;
+    out << "recorded frames compared with the frames sent: " << framesCompared << ", differing " << framesDiffering
+        << "\n";
+    if (ffmpeg.installed)
+        out << "ffmpeg: " << ffmpeg.scenes << " scenes decoded, " << ffmpeg.frames << " frames, " << ffmpeg.refused
+            << " scenes refused or miscounted\n";
+    else
+        out << "ffmpeg: ffprobe is not installed; scenes not decoded by it\n";
+    const bool passed = crashes == 0 && broken == 0 && returns.Missing() == 0 && ffmpeg.refused == 0;
     out << (passed ? "soak: passed\n" : "soak: FAILED\n");
     return passed ? 0 : 1;
 }

@@ -192,6 +192,35 @@ TEST(FaultCameraTest, PlaysTheClipInALoopWithNumberedFrames)
     EXPECT_TRUE(camera.events().isEmpty());
 }
 
+// A benchmark counts the frames a camera offered within its window by two tallies, and the frames its
+// client got by their numbers: the numbers taken between the tallies are never more than the offers.
+TEST(FaultCameraTest, TallyCountsEveryNumberedFrameAsOffered)
+{
+    FaultCamera::Options options = faultOptions(Fault::CutMidFrame);
+    options.minFaultGapMs = options.maxFaultGapMs = 30;
+    FaultCamera camera(options);
+    ASSERT_TRUE(camera.start());
+    const FaultCamera::Tally before = camera.tally();
+    StreamClient client;
+    ASSERT_TRUE(client.connect(camera.port()));
+    client.head();
+    QList<int> numbers;
+    // Through a few cuts: each ends the connection, the cut frame's number is offered and lost.
+    for (int connection = 0; connection < 4; ++connection) {
+        numbers += client.numbers(1000);
+        ASSERT_TRUE(connectWithin(client, camera.port()));
+        client.head();
+    }
+    numbers += client.numbers(3);
+    const FaultCamera::Tally after = camera.tally();
+    ASSERT_GE(camera.events().size(), 4);
+    ASSERT_FALSE(numbers.isEmpty());
+    EXPECT_GE(numbers.first(), before.nextSequence);
+    EXPECT_LT(numbers.last(), after.nextSequence);
+    EXPECT_GE(after.nextSequence - before.nextSequence, qint64(numbers.size()) + 4) << "the cut frames were numbered too";
+    EXPECT_GE(after.offered - before.offered, after.nextSequence - before.nextSequence);
+}
+
 TEST(FaultCameraTest, FaultNamesParse)
 {
     QList<Fault> kinds;

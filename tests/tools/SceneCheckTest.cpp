@@ -162,6 +162,60 @@ TEST_F(SceneCheckTest, FrameWithoutItsRecordIsTailNotDamage)
     EXPECT_EQ(result.tailBytes, stray.size());
 }
 
+// What a stream parser that kept a wrong part length recorded: the picture, then the next part's
+// boundary, headers and the start of its picture. The decoder stops at the first end marker, so only
+// the structure tells.
+TEST_F(SceneCheckTest, FrameWithBytesAfterItsEndMarkerIsNotWhole)
+{
+    const QByteArray jpeg = MakeTestJpeg(32, 24, 1);
+    const QByteArray overrun = "\r\n--faultcam\r\nContent-Type: image/jpeg\r\nContent-Length: 812\r\n\r\n"
+                               + MakeTestJpeg(32, 24, 2).left(40);
+    const struct
+    {
+        const char *name;
+        QList<QByteArray> frames;
+        const char *problem;
+    } cases[] = {
+        {"middle frame", {jpeg, jpeg + overrun, jpeg}, "frame 1: 103 bytes after its end marker"},
+        {"last frame", {jpeg, jpeg + overrun}, "frame 1: 103 bytes after its end marker"},
+        {"line end after the picture", {jpeg + "\r\n", jpeg}, "frame 0: 2 bytes after its end marker"},
+        {"two pictures in one frame", {jpeg, jpeg + jpeg, jpeg}, "bytes after its end marker"},
+    };
+    ASSERT_EQ(overrun.size(), 103);
+    for (const auto &c : cases) {
+        QDir(m_dir.filePath("cam")).removeRecursively();
+        {
+            TScene scene(dataName(), indexName());
+            for (const QByteArray &frame : c.frames)
+                ASSERT_TRUE(scene.WriteFrame(frame, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))));
+        }
+        const SceneCheckResult result = CheckScene(dataName(), indexName());
+        EXPECT_FALSE(result.IsWhole()) << c.name;
+        EXPECT_TRUE(result.problems.join("; ").contains(c.problem)) << c.name << ": " << result.problems.join("; ").toStdString();
+        EXPECT_EQ(result.tailBytes, 0) << c.name;
+        EXPECT_EQ(result.decodedFrames, c.frames.size()) << c.name << ": every picture decodes all the same";
+    }
+}
+
+TEST_F(SceneCheckTest, FurtherFrameCheckSeesEveryWholeFrameAsStored)
+{
+    const QList<QByteArray> frames = writeScene(3);
+    QList<QByteArray> seen;
+    SceneCheckOptions options;
+    options.checkFrame = [&](const QByteArray &stored) {
+        seen.append(stored);
+        return seen.size() == 2 ? QStringLiteral("not the one sent") : QString();
+    };
+    const SceneCheckResult result = CheckScene(dataName(), indexName(), options);
+    EXPECT_EQ(result.problems, QStringList{QStringLiteral("frame 1: not the one sent")});
+    ASSERT_EQ(seen.size(), 3);
+    const QByteArray data = read(dataName());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i], data.mid(offsetOf(i), i < 2 ? offsetOf(i + 1) - offsetOf(i) : -1)) << i;
+        EXPECT_TRUE(seen[i].endsWith(frames[i].mid(2))) << i;
+    }
+}
+
 TEST_F(SceneCheckTest, StructureAloneWithoutDecoding)
 {
     writeScene(2);
@@ -195,23 +249,6 @@ TEST_F(SceneCheckTest, TreeFindsEveryScene)
     EXPECT_EQ(results[0].dataFileName, dataName());
     EXPECT_TRUE(results[1].indexFileName.endsWith("2024-05-07/01-00-00 (000).idx"));
     EXPECT_TRUE(results[0].IsWhole() && results[1].IsWhole());
-}
-
-TEST(JpegEndOffsetTest, FindsTheEndMarkerOrNothing)
-{
-    const QByteArray jpeg = MakeTestJpeg(40, 30, 3);
-    const auto end = [](const QByteArray &bytes) {
-        return JpegEndOffset(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
-    };
-    EXPECT_EQ(end(jpeg), jpeg.size());
-    EXPECT_EQ(end(jpeg + "trailing"), jpeg.size());
-    EXPECT_EQ(end(jpeg + jpeg), jpeg.size());
-    EXPECT_EQ(end(MakeNumberedJpeg(jpeg, 7)), MakeNumberedJpeg(jpeg, 7).size());
-    EXPECT_EQ(end(jpeg.chopped(2)), -1);
-    EXPECT_EQ(end(jpeg.left(jpeg.size() / 2)), -1);
-    EXPECT_EQ(end(QByteArray("\xFF\xD8\xFF", 3)), -1);
-    EXPECT_EQ(end(QByteArray("GIF89a")), -1);
-    EXPECT_EQ(end(QByteArray("\xFF\xD8\xFF\xD9", 4)), 4);
 }
 
 } // namespace

@@ -7,6 +7,32 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
+namespace {
+
+// A control that tells the rig of every frame it drops within its frame pause.
+class RigCam final : public TIPCam2
+{
+public:
+    std::function<void(const uchar *data, int size)> onDrop;
+
+protected:
+    void DoDropFrame(const uchar *data, int size) override
+    {
+        if (onDrop)
+            onDrop(data, size);
+        TIPCam2::DoDropFrame(data, size);
+    }
+};
+
+qint64 sequenceOf(const uchar *data, int size)
+{
+    return JpegNumber(QByteArray::fromRawData(reinterpret_cast<const char *>(data), size));
+}
+
+} // namespace
+
 CameraRig::Settings CameraRig::PictureOnly(const QString &folder)
 {
     Settings settings;
@@ -47,7 +73,7 @@ QString CameraRig::WriteCamFile(const Settings &settings, const QString &name, q
 CameraRig::CameraRig(const QStringList &camFiles, const QSize &viewSize)
 {
     for (const QString &camFile : camFiles) {
-        auto cam = std::make_unique<TIPCam2>();
+        auto cam = std::make_unique<RigCam>();
         cam->LoadFromFile(camFile);
         if (viewSize.isValid())
             cam->resize(viewSize);
@@ -56,15 +82,18 @@ CameraRig::CameraRig(const QStringList &camFiles, const QSize &viewSize)
         const int index = int(m_cams.size());
         connect(cam.get(), &TIPCam2::OnNewFrame, this, [this, index](TIPCam2 *, const uchar *data, int size) {
             ++m_delivered[size_t(index)];
-            if (m_keepDeliveries) {
-                const QByteArray frame = QByteArray::fromRawData(reinterpret_cast<const char *>(data), size);
-                m_deliveries[size_t(index)].push_back({JpegNumber(frame), Clock::now()});
-            }
+            if (m_keepDeliveries)
+                m_deliveries[size_t(index)].push_back({sequenceOf(data, size), Clock::now()});
         });
+        cam->onDrop = [this, index](const uchar *data, int size) {
+            if (m_keepDeliveries)
+                m_drops[size_t(index)].push_back({sequenceOf(data, size), Clock::now()});
+        };
         m_cams.push_back(std::move(cam));
     }
     m_delivered.assign(m_cams.size(), 0);
     m_deliveries.resize(m_cams.size());
+    m_drops.resize(m_cams.size());
 }
 
 CameraRig::~CameraRig()

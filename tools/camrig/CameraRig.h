@@ -62,11 +62,14 @@ public:
     qint64 Delivered(int i) const { return m_delivered[size_t(i)]; }
     qint64 DeliveredTotal() const;
     const std::vector<Delivery> &Deliveries(int i) const { return m_deliveries[size_t(i)]; }
+    // The frames the control dropped within its frame pause, when deliveries are kept.
+    const std::vector<Delivery> &Drops(int i) const { return m_drops[size_t(i)]; }
     int ConnectedCount() const;
 
 private:
     std::vector<std::unique_ptr<TIPCam2>> m_cams;
     std::vector<qint64> m_delivered;
     std::vector<std::vector<Delivery>> m_deliveries;
+    std::vector<std::vector<Delivery>> m_drops;
     bool m_keepDeliveries = false;
 };

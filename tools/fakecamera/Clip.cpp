@@ -1,6 +1,6 @@
 #include "Clip.h"
 
-#include "SceneCheck.h"
+#include "image/JpegCodec.h"
 
 #include <QBuffer>
 #include <QFile>

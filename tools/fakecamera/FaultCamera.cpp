@@ -126,11 +126,20 @@ void FaultCamera::finishEvent(const Event &event)
     m_events.append(event);
 }
 
-void FaultCamera::noteFrameSent(qint64 sequence)
+qint64 FaultCamera::offerFrame(bool whole)
 {
     std::lock_guard lock(m_mutex);
-    for (qsizetype i = m_events.size() - 1; i >= 0 && m_events[i].firstSequence < 0; --i)
+    ++m_offered;
+    const qint64 sequence = m_sequence++;
+    for (qsizetype i = m_events.size() - 1; whole && i >= 0 && m_events[i].firstSequence < 0; --i)
         m_events[i].firstSequence = sequence;
+    return sequence;
+}
+
+FaultCamera::Tally FaultCamera::tally() const
+{
+    std::lock_guard lock(m_mutex);
+    return {m_offered.load(), m_sequence};
 }
 
 void FaultCamera::serve()
@@ -232,9 +241,7 @@ FaultCamera::StreamEnd FaultCamera::stream(int fd)
         }
         if (!sleepUntil(m_stop, dueAt))
             return StreamEnd::Stopped;
-        ++m_offered;
-        const qint64 sequence = m_sequence++;
-        noteFrameSent(sequence);  // before the client can have it
+        const qint64 sequence = offerFrame(true);  // noted before the client can have it
         if (!sendFrame(fd, sequence))
             return m_stop.isSet() ? StreamEnd::Stopped : StreamEnd::ClientGone;
         ++m_sent;
@@ -253,9 +260,10 @@ bool FaultCamera::injectFault(int fd, Fault fault, Event *event)
 {
     switch (fault) {
     case Fault::CutMidFrame: {
-        const QByteArray &jpeg = m_options.clip.at(qsizetype(m_sequence % m_options.clip.size()));
-        const QByteArray part = FakeCamera::multipartPart(MakeNumberedJpeg(jpeg, int(m_sequence)), m_options.boundary, true);
-        ++m_sequence;
+        // The cut frame was offered too, and its number is gone with it.
+        const qint64 sequence = offerFrame(false);
+        const QByteArray &jpeg = m_options.clip.at(qsizetype(sequence % m_options.clip.size()));
+        const QByteArray part = FakeCamera::multipartPart(MakeNumberedJpeg(jpeg, int(sequence)), m_options.boundary, true);
         sendBytes(fd, part.left(part.size() / 2));
         return false;
     }

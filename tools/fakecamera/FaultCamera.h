@@ -76,9 +76,19 @@ public:
     // Faults that ended, in order, with the number of the first frame after each once it is being sent.
     QList<Event> events() const;
     // Frames that fell due at the frame rate while a client was being served, and those sent in full;
-    // the difference are frames skipped because the client did not take the previous ones in time.
+    // the difference are frames skipped because the client did not take the previous ones in time and
+    // frames cut short by a fault.
     qint64 framesOffered() const { return m_offered.load(); }
     qint64 framesSent() const { return m_sent.load(); }
+    // Both counts at one moment: the frames offered so far and the number the next frame will carry.
+    // Every number is taken together with its offer, so between two tallies the frames numbered
+    // are never more than the frames offered.
+    struct Tally
+    {
+        qint64 offered = 0;
+        qint64 nextSequence = 0;
+    };
+    Tally tally() const;
     int connectionCount() const { return m_connections.load(); }
 
 private:
@@ -95,7 +105,9 @@ private:
     void scheduleNextFault();
     Fault pickFault();
     void finishEvent(const Event &event);
-    void noteFrameSent(qint64 sequence);
+    // The next frame's number, offered now. A frame sent whole is the first after the events still
+    // waiting for one; a cut one is not.
+    qint64 offerFrame(bool whole);
 
     Options m_options;
     StopEvent m_stop;
@@ -105,9 +117,9 @@ private:
     std::mt19937 m_random;
     Clock::time_point m_nextFaultAt;
     bool m_answerWithError = false;
-    qint64 m_sequence = 0;
 
     mutable std::mutex m_mutex;
+    qint64 m_sequence = 0;
     QList<Event> m_events;
     // Events whose first frame after the return is not sent yet.
     QList<Event> m_open;

@@ -7,7 +7,8 @@
 #include <QList>
 
 // Feeds the stream parser from a list of chunks, one per read: after the last chunk the "server"
-// closes (one read of 0), and every later read fails (-1), as the stream reader's reads do.
+// closes (one read of 0), and every later read fails (-1), as the stream reader's reads do; so do reads
+// once the buffer holds maxHeld bytes.
 class ScriptedStreamSource final : public TCamStreamSource
 {
 public:
@@ -17,6 +18,9 @@ public:
     int ReceiveToBuffer() override
     {
         ++reads;
+        // As the stream reader does: a part that would grow the buffer beyond its bound ends the connection.
+        if (maxHeld > 0 && m_buffer.GetLength() >= maxHeld)
+            return -1;
         if (m_next < m_chunks.size()) {
             const QByteArray &chunk = m_chunks.at(m_next++);
             m_buffer.Append(chunk.constData(), chunk.size());
@@ -33,6 +37,8 @@ public:
     void PostMode(TModes mode) override { modes.append(mode); }
 
     bool terminated = false;
+    // The buffer's bound (0: none).
+    qsizetype maxHeld = 0;
     int reads = 0;
     QList<int> errors;
     QList<TModes> modes;

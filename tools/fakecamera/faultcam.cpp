@@ -3,7 +3,9 @@
 //            [--faults] [--kinds cut,garbage,oversize,stall,refuse,error] [--seed S]
 //            [--fault-gap MIN-MAX] [--stall-ms N] [--refuse-ms N] [--seconds N]
 // Prints "ports: P1 P2 ..." once every camera listens, and what each camera sent when it ends (after
-// --seconds, or on SIGINT / SIGTERM).
+// --seconds, or on SIGINT / SIGTERM). A line "tally" on the standard input is answered at once with
+// "tally: O1 N1 O2 N2 ...": each camera's frames offered so far and the number its next frame will carry,
+// so that a benchmark can count the frames offered within its own measuring window.
 #include "Clip.h"
 #include "FaultCamera.h"
 
@@ -11,9 +13,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
-#include <QThread>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -97,8 +101,37 @@ int main(int argc, char **argv)
     const qint64 seconds = options.value("seconds").toLongLong();
     QElapsedTimer clock;
     clock.start();
-    while (!g_quit && (seconds <= 0 || clock.elapsed() < seconds * 1000))
-        QThread::msleep(50);
+    QTimer ending;
+    QObject::connect(&ending, &QTimer::timeout, &app, [&] {
+        if (g_quit || (seconds > 0 && clock.elapsed() >= seconds * 1000))
+            app.quit();
+    });
+    ending.start(50);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char chunk[256];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0) {
+            input.setEnabled(false); // the standard input has ended
+            return;
+        }
+        pending.append(chunk, got);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray command = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (command != "tally")
+                continue;
+            out << "tally:";
+            for (const auto &camera : cameras) {
+                const FaultCamera::Tally tally = camera->tally();
+                out << ' ' << tally.offered << ' ' << tally.nextSequence;
+            }
+            out << "\n";
+            out.flush();
+        }
+    });
+    app.exec();
 
     for (int i = 0; i < count; ++i) {
         FaultCamera &camera = *cameras[size_t(i)];

@@ -31,6 +31,10 @@ int main(int argc, char **argv)
     const int height = size.value(1).toInt() > 0 ? size.value(1).toInt() : 240;
     const int fps = qBound(1, options.value("fps").toInt(), 100);
     const QString mode = options.value("mode");
+    if (!QStringList{"multipart", "multipart-nolength", "single", "raw"}.contains(mode)) {
+        QTextStream(stderr) << "fakecam: unknown --mode " << mode << " (multipart, multipart-nolength, single or raw)\n";
+        return 2;
+    }
     const QByteArray boundary = "fakecam";
 
     FakeCamera::Script script;
@@ -49,6 +53,9 @@ int main(int argc, char **argv)
         }
     }
 
+    // Before the camera is announced, so that whoever waits for the announcement may stop it at once.
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
     FakeCamera camera;
     camera.setScript(script);
     if (!camera.start(quint16(options.value("port").toUInt()))) {
@@ -56,8 +63,6 @@ int main(int argc, char **argv)
         return 1;
     }
     QTextStream(stdout) << "fakecam: serving " << mode << " on http://127.0.0.1:" << camera.port() << "/\n";
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     while (!g_quit)
         QThread::msleep(100);
     return 0;

@@ -71,6 +71,12 @@ bool hasFrameComment(const QByteArray &frame)
     return text.startsWith("<FrameData>") && text.endsWith("</FrameData>");
 }
 
+// The start of a frame, or as much of its start marker as has been written.
+bool startsLikeAFrame(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xFF\xD8") || bytes == QByteArray(1, char(0xFF));
+}
+
 } // namespace
 
 SceneCheckResult CheckScene(const QString &dataFileName, const QString &indexFileName,
@@ -128,21 +134,30 @@ SceneCheckResult CheckScene(const QString &dataFileName, const QString &indexFil
             checker.problem(frameName + QStringLiteral(": cannot be read"));
             continue;
         }
-        if (i + 1 == records.size()) {
-            // The last frame runs to the end of the data unless a frame without its record follows.
-            const qsizetype jpegEnd = JpegEndOffset(reinterpret_cast<const uchar *>(frame.constData()), frame.size());
-            if (jpegEnd > 0) {
-                result.tailBytes = frame.size() - jpegEnd;
-                frame.truncate(jpegEnd);
-            }
-        }
-        const auto *bytes = reinterpret_cast<const uchar *>(frame.constData());
         if (!hasFrameComment(frame))
             checker.problem(frameName + QStringLiteral(": no frame comment after the start marker"));
-        if (!IsCompleteJpeg(bytes, frame.size())) {
+        qsizetype jpegEnd = 0;
+        if (ScanJpegEnd(reinterpret_cast<const uchar *>(frame.constData()), frame.size(), &jpegEnd)
+            != JpegEndScan::Found) {
             checker.problem(frameName + QStringLiteral(": not a complete JPEG"));
             continue;
         }
+        if (jpegEnd < frame.size()) {
+            // A frame is exactly one picture. Only after the last indexed frame may a frame follow whose
+            // record has not been written (yet).
+            const QByteArray after = frame.mid(jpegEnd);
+            if (i + 1 == records.size() && startsLikeAFrame(after))
+                result.tailBytes = after.size();
+            else
+                checker.problem(frameName + QStringLiteral(": %1 bytes after its end marker").arg(after.size()));
+            frame.truncate(jpegEnd);
+        }
+        if (options.checkFrame) {
+            const QString problem = options.checkFrame(frame);
+            if (!problem.isEmpty())
+                checker.problem(frameName + QStringLiteral(": ") + problem);
+        }
+        const auto *bytes = reinterpret_cast<const uchar *>(frame.constData());
         if (!options.decode || !decoder.isReady())
             continue;
         int width = 0, height = 0;

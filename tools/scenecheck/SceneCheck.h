@@ -2,15 +2,19 @@
 
 #include "image/JpegCodec.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Reads recorded scenes back and tells whether they are whole: both files open, the index is a whole
 // number of 16-byte records, every record points inside the data file after the one before it, and every
-// indexed frame carries its frame comment, is a complete JPEG and decodes. Used after soak runs and by
-// hand on a record folder; it only reads, so it may run while cameras record (a scene being written
-// may then show a frame whose index record has not landed yet, counted as tail bytes, not a problem).
+// indexed frame carries its frame comment, is exactly one complete JPEG (no byte after its own end
+// marker) and decodes. Used after soak runs and by hand on a record folder; it only reads, so it may run
+// while cameras record (a scene being written may then show a frame whose index record has not landed
+// yet, counted as tail bytes, not a problem).
 
 struct SceneCheckOptions
 {
@@ -20,6 +24,9 @@ struct SceneCheckOptions
     qint64 maxFrameBytes = 64LL * 1024 * 1024;
     // Problems listed per scene before the check gives up on it.
     int maxProblems = 8;
+    // A further check of every indexed frame that is one whole picture, given its bytes as stored (frame
+    // comment included): a problem text, or empty when the frame passes.
+    std::function<QString(const QByteArray &frame)> checkFrame;
 };
 
 struct SceneCheckResult
@@ -29,7 +36,8 @@ struct SceneCheckResult
     qint64 dataBytes = 0;
     qint64 indexedFrames = 0;
     qint64 decodedFrames = 0;
-    // Bytes after the last indexed frame's end marker: a frame written whose record did not follow.
+    // Bytes after the last indexed frame's end marker that begin another frame: a frame written whose
+    // record did not follow.
     qint64 tailBytes = 0;
     QStringList problems;
 

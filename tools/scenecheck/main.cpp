@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -18,6 +19,12 @@ int main(int argc, char **argv)
     options.process(app);
     if (options.positionalArguments().size() != 1)
         options.showHelp(2);
+    // A mistyped folder holds no scenes, and "0 scenes, 0 not whole" would read as a pass.
+    const QString folder = options.positionalArguments().first();
+    if (!QFileInfo(folder).isDir()) {
+        QTextStream(stderr) << "scenecheck: " << folder << " is not a folder\n";
+        return 2;
+    }
 
     SceneCheckOptions check;
     check.decode = !options.isSet(QStringLiteral("no-decode"));
@@ -28,7 +35,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     int broken = 0;
     qint64 frames = 0;
-    const QList<SceneCheckResult> results = CheckSceneTree(options.positionalArguments().first(), check);
+    const QList<SceneCheckResult> results = CheckSceneTree(folder, check);
     for (const SceneCheckResult &scene : results) {
         frames += scene.indexedFrames;
         if (scene.tailBytes > 0)

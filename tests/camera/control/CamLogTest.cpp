@@ -93,3 +93,26 @@ TEST(CamLog, AppendsFromTwoProcessesNeverOverwriteEachOther)
     }
     EXPECT_EQ(seen.size(), 2 * kLines);
 }
+
+TEST(CamLogErrorRuns, ARunIsLoggedWhenItStartsAndWithItsCountWhenItEnds)
+{
+    const QString wrongPassword = QStringLiteral("Неправильное имя пользователя или пароль");
+    const QString badAnswer = QStringLiteral("Неверный ответ HTTP сервера");
+    CamLog::ErrorRuns runs;
+    EXPECT_EQ(runs.End(), QStringList()) << "no run, nothing to end";
+
+    EXPECT_EQ(runs.Error(100), QStringList{wrongPassword});
+    for (int attempt = 2; attempt <= 500; ++attempt)
+        ASSERT_EQ(runs.Error(100), QStringList()) << attempt;
+    // Another error ends the run and starts its own.
+    EXPECT_EQ(runs.Error(109), (QStringList{wrongPassword + QStringLiteral(" (всего подряд: 500)"), badAnswer}));
+    EXPECT_EQ(runs.Error(109), QStringList());
+    EXPECT_EQ(runs.End(), QStringList{badAnswer + QStringLiteral(" (всего подряд: 2)")});
+    EXPECT_EQ(runs.End(), QStringList()) << "ended once";
+
+    // A single error has said all with its own line.
+    EXPECT_EQ(runs.Error(114), QStringList{QStringLiteral("Повережденный JPEG")});
+    EXPECT_EQ(runs.End(), QStringList());
+    // After an end the same error starts a new run.
+    EXPECT_EQ(runs.Error(114), QStringList{QStringLiteral("Повережденный JPEG")});
+}

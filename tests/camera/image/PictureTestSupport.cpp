@@ -48,13 +48,14 @@ QImage ToQImage(const TCamImage &image)
     return upright;
 }
 
-QByteArray JpegFromImage(const QImage &image, int quality)
+QByteArray JpegFromImage(const QImage &image, int quality, bool progressive)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
     writer.write(image);
     return bytes;
 }

@@ -28,8 +28,8 @@ void Fill(TCamImage &image, Bgr value);
 QImage ToQImage(const TCamImage &image);
 
 // A JPEG of the upright image, written by Qt's own JPEG writer so that the codec binding is checked
-// against an encoder it does not share.
-QByteArray JpegFromImage(const QImage &image, int quality = 95);
+// against an encoder it does not share; progressive when asked (several scans).
+QByteArray JpegFromImage(const QImage &image, int quality = 95, bool progressive = false);
 
 // A BMP file in memory.
 struct BmpSpec

@@ -1,8 +1,7 @@
 #include "FakeCamera.h"
 #include "Printers.h"
 #include "stream/CamCommand.h"
-
-#include <QTest>
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +86,7 @@ protected:
     }
     bool WaitForRequests(int count) const
     {
-        return QTest::qWaitFor([&] { return camera.requests().size() >= count; }, 10000);
+        return waitFor([&] { return camera.requests().size() >= count; });
     }
 
     FakeCamera camera;
@@ -116,7 +115,7 @@ TEST_F(CamCommandSend, CommandsKeepTheirOrderAndABadPortDropsOnlyItsCommand)
     commands.AddCommand(Url("http://a:b@127.0.0.1:%1/two"));
     commands.AddCommand(Url("http://a:b@127.0.0.1:%1/three"));
     ASSERT_TRUE(WaitForRequests(3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return commands.QueuedCount() == 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return commands.QueuedCount() == 0; }));
     QList<QByteArray> lines;
     for (const QByteArray &request : camera.requests())
         lines.append(request.left(request.indexOf("\r\n")));
@@ -140,7 +139,7 @@ TEST_F(CamCommandSend, NoCommandTextCanSplitTheRequestOrAddLines)
     commands.AddCommand(TCamCommandTarget{"a", "b", "127.0.0.1\r\nX-Injected: 1", camera.port(), "/dropped"});
     commands.AddCommand(TCamCommandTarget{"a", "b", "127.0.0.1", camera.port(), "/tab\there"});
     ASSERT_TRUE(WaitForRequests(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return commands.QueuedCount() == 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return commands.QueuedCount() == 0; }));
     const QList<QByteArray> requests = camera.requests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests.at(0), Request("GET /ptz?text=one%20two%0D%0AX-Injected:%201%0D%0A%0D%0AGET%20/evil HTTP/1.1",
@@ -170,7 +169,7 @@ TEST_F(CamCommandSend, DestroyingWhileConnectingDropsTheRest)
         TCamCommand commands(options); // the full five-second connect limit
         commands.AddCommand(QStringLiteral("http://127.0.0.1:%1/stuck").arg(silent.port()));
         commands.AddCommand(Url("http://127.0.0.1:%1/never"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return commands.QueuedCount() == 1; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return commands.QueuedCount() == 1; }));
     }
     EXPECT_EQ(camera.connectionCount(), 0);
 }

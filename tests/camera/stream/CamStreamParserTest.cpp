@@ -107,6 +107,12 @@ QByteArray Tail(const QByteArray &jpeg) { return jpeg + "\r\n--"; } // a frame c
 
 const QByteArray kBody5000 = Jpeg(4996);
 
+// A JPEG whose first segment holds a whole JPEG of its own, as a thumbnail in camera metadata does.
+const QByteArray kThumbed = QByteArray::fromHex("ffd8" "ffe10006ffd8ffd9" "ffda0002" "1122ff0033" "ffd9");
+// Bytes of a damaged network between two parts: a header block of their own, then a line that runs into
+// the next part's boundary line.
+const QByteArray kJunk = "\x01\x7Fjunk: 1\r\nContent-Length: 7\r\n\r\nmore junk";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParserTable,
     ::testing::Values(
@@ -181,6 +187,20 @@ INSTANTIATE_TEST_SUITE_P(
         ParserCase{"BoundaryTooLong", kHttp,
                    {"HTTP/1.0 200 OK\r\nContent-Type: multipart/mixed; boundary=" + QByteArray(62, 'x') + "\r\n\r\n"},
                    {}, {111}, {}},
+        // The part glued to the junk is lost; no value of its headers (nor of the junk's) cuts the next.
+        ParserCase{"JunkBetweenPartsLeavesNoValueBehind", kHttp,
+                   {kMultiHead + Part(kJ1, "--myb", true) + kJunk + Part(kJ2, "--myb", true)
+                        + Part(kJ3, "--myb", true) + Part(kJ1, "--myb", true)},
+                   {kJ1, kJ3, kJ1}, {}, {MULTI_JPEG}},
+        ParserCase{"HeaderLinesBeforeTheBoundaryLineBelongToNoPart", kHttp,
+                   {kMultiHead + Part(kJ1, "--myb", true) + "Content-Type: text/html\r\nContent-Length: 3\r\n"
+                        + Part(kJ2, "--myb", false) + Part(kJ3, "--myb", true)},
+                   {kJ1, Tail(kJ2), kJ3}, {}, {MULTI_JPEG}},
+        ParserCase{"JunkBetweenPartsSplitEverywhere", kHttp,
+                   Pieces(kMultiHead + Part(kJ1, "--myb", true) + kJunk + Part(kJ2, "--myb", false)
+                              + Part(kJ3, "--myb", true) + Part(kJ1, "--myb", false) + "--myb\r\n",
+                          32),
+                   {kJ1, kJ3, Tail(kJ1)}, {}, {MULTI_JPEG}},
         ParserCase{"PartTypeWithParameter", kHttp,
                    {kMultiHead + Part(kJ1, "--myb", true, "image/jpeg; charset=binary")}, {}, {110}, {MULTI_JPEG}},
         ParserCase{"PartWithoutType", kHttp, {kMultiHead + "--myb\r\nContent-Length: 54\r\n\r\n" + kJ1}, {}, {110},
@@ -202,6 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Raw streams.
         ParserCase{"RawJunkAroundPicture", kRaw, {"xy" + kJ1 + "zw"}, {kJ1}, {}, {}},
         ParserCase{"RawSeveralFramesSplit", kRaw, Pieces("junk" + kJ1 + kJ2 + "\r\n" + kJ3, 5), {kJ1, kJ2, kJ3}, {}, {}},
+        ParserCase{"RawFrameEndsAtItsOwnEndMarker", kRaw, Pieces("xy" + kThumbed + "zw" + kJ1, 3), {kThumbed, kJ1}, {},
+                   {}},
         ParserCase{"RawStartMarkerSplitOverReads", kRaw, {"abcdef\xFF", "\xD8" + kJ1.mid(2)}, {kJ1}, {}, {}},
         ParserCase{"RawChunkedAnswer", kRaw,
                    Pieces("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"

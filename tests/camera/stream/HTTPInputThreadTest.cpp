@@ -3,8 +3,8 @@
 #include "stream/HTTPInputThread.h"
 #include "stream/StreamReaderSupport.h"
 #include "TestJpeg.h"
+#include "WaitFor.h"
 
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,7 @@ namespace {
 using Kind = RecordingReceiver::Kind;
 using Step = FakeCamera::Step;
 
-constexpr int kWaitMs = 10000;
 const QByteArray kBoundary = "camframe";
-
-template <typename Predicate>
-bool WaitFor(Predicate predicate)
-{
-    return QTest::qWaitFor(predicate, kWaitMs);
-}
 
 QByteArray SmallJpeg(int index = 0)
 {
@@ -115,8 +108,8 @@ TEST_P(StreamRequest, ExactBytes)
         reader->SetHTTPVersion(QStringLiteral("1.1"));
     }
     reader->Resume();
-    ASSERT_TRUE(camera.waitForConnections(1, kWaitMs));
-    ASSERT_TRUE(WaitFor([&] { return !camera.requests().isEmpty(); }));
+    ASSERT_TRUE(camera.waitForConnections(1, kWaitBoundMs));
+    ASSERT_TRUE(waitFor([&] { return !camera.requests().isEmpty(); }));
     QByteArray expected = c.expected;
     expected.replace("PORT", QByteArray::number(camera.port()));
     EXPECT_EQ(camera.requests().first(), expected);
@@ -149,6 +142,37 @@ INSTANTIATE_TEST_SUITE_P(
                     "Authorization: Basic YWRtaW46c2VjcmV0\r\nProxy-Authorization: Basic cHJveHk6cHc=\r\n\r\n"}),
     [](const ::testing::TestParamInfo<RequestCase> &info) { return std::string(info.param.name); });
 
+TEST_F(StreamReader, SettingsGivenAtOnceAreTheOnesUsed)
+{
+    ASSERT_TRUE(camera.start());
+    MakeReader();
+    CamStreamSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = camera.port();
+    s.path = QStringLiteral("/cgi/mjpg?res=half");
+    s.httpVersion = QStringLiteral("1.1");
+    s.basicAuthorization = true;
+    s.userName = QStringLiteral("admin");
+    s.password = QStringLiteral("secret");
+    s.framePause = 40;
+    s.dropFrames = true;
+    s.responseType = 1;
+    s.decode = true;
+    s.scale = true;
+    s.width = 640;
+    s.height = 360;
+    reader->SetSettings(s);
+    EXPECT_EQ(reader->GetSettings(), s);
+    EXPECT_EQ(reader->GetPath(), s.path);
+    EXPECT_EQ(reader->GetWidth(), 640);
+    EXPECT_EQ(reader->GetWindow(), &receiver) << "the receiver is no stream setting";
+    reader->Resume();
+    ASSERT_TRUE(waitFor([&] { return !camera.requests().isEmpty(); }));
+    EXPECT_EQ(camera.requests().first(), "GET /cgi/mjpg?res=half HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(camera.port())
+                                             + "\r\nUser-Agent: Mozilla/5.0\r\nAccept: */*\r\nConnection: close\r\n"
+                                               "Authorization: Basic YWRtaW46c2VjcmV0\r\n\r\n");
+}
+
 // ---- Connection failures ----
 
 TEST_F(StreamReader, RefusedConnectionGivesOnlyClosingNoticesOncePerSecond)
@@ -156,7 +180,7 @@ TEST_F(StreamReader, RefusedConnectionGivesOnlyClosingNoticesOncePerSecond)
     ASSERT_TRUE(camera.startRefusing());
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Closing) >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Closing) >= 3; }));
     reader->Stop();
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.count(Kind::Error), 0);
@@ -176,7 +200,7 @@ TEST_F(StreamReader, SilentServerGivesTimeoutErrorAndReconnects)
     options.receiveTimeoutMs = 30;
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Closed) >= 1 && camera.connectionCount() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Closed) >= 1 && camera.connectionCount() >= 2; }));
     reader->Stop();
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.codes(Kind::Error).value(0), camErrTimeout);
@@ -192,7 +216,7 @@ TEST_F(StreamReader, ThreeMegabytesWithoutBoundaryEndSilentlyAndReconnect)
                        {{Step::hold()}}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return camera.connectionCount() >= 2 && receiver.count(Kind::Closed) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return camera.connectionCount() >= 2 && receiver.count(Kind::Closed) >= 1; }));
     reader->Stop();
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.count(Kind::Error), 0);
@@ -206,9 +230,100 @@ TEST_F(StreamReader, ErrorStatusIsReportedAndTheReaderConnectsAgain)
     camera.setScripts({{{Step::send("HTTP/1.0 401 Unauthorized\r\n\r\n")}}, {{Step::hold()}}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return camera.connectionCount() >= 2 && receiver.count(Kind::Error) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return camera.connectionCount() >= 2 && receiver.count(Kind::Error) >= 1; }));
     reader->Stop();
     EXPECT_EQ(receiver.codes(Kind::Error).first(), camErrUnauthorized);
+}
+
+// ---- Failed answers ----
+
+struct FailedAnswerCase
+{
+    const char *name;
+    QByteArray answer; // then the camera closes
+    int error;         // posted for every attempt; 0: none
+};
+
+void PrintTo(const FailedAnswerCase &c, std::ostream *os) { *os << c.name; }
+
+class FailedAnswer : public StreamReader, public ::testing::WithParamInterface<FailedAnswerCase>
+{
+};
+
+// An answer that gives no frame is retried no faster than a refused connection: each attempt is
+// reported, then the reconnect pause is waited (cut short here, but asked for every time).
+TEST_P(FailedAnswer, EveryAttemptIsReportedAndFollowedByTheReconnectPause)
+{
+    const FailedAnswerCase &c = GetParam();
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send(c.answer), Step::close()}});
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(waitFor([&] { return camera.connectionCount() >= 6; }));
+    reader->Stop();
+    QCoreApplication::processEvents();
+    const int attempts = camera.connectionCount();
+    int waitedMs = 0;
+    for (const int ms : Pauses())
+        waitedMs += ms;
+    // At most one attempt a second of waiting, the first one aside.
+    EXPECT_GE(waitedMs, (attempts - 1) * THTTPInputThread::kReconnectPauseMs) << attempts << " attempts";
+    EXPECT_GE(Pauses().count(THTTPInputThread::kReconnectPauseMs), attempts - 1);
+    const QList<int> errors = receiver.codes(Kind::Error);
+    if (c.error == 0) {
+        EXPECT_TRUE(errors.isEmpty());
+    } else {
+        EXPECT_GE(errors.size(), attempts - 1);
+        EXPECT_EQ(errors.count(c.error), errors.size());
+    }
+    EXPECT_EQ(receiver.count(Kind::Frame), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedAnswer,
+    ::testing::Values(
+        FailedAnswerCase{"WrongPassword", "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"cam\"\r\n\r\n",
+                         camErrUnauthorized},
+        FailedAnswerCase{"NotFound", "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html></html>",
+                         camErrStatus},
+        FailedAnswerCase{"UnsupportedType", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html></html>",
+                         camErrContentType},
+        FailedAnswerCase{"CloseAfterTheHeaders", FakeCamera::multipartHead(kBoundary), 0},
+        FailedAnswerCase{"CloseAtOnce", QByteArray(), 0}),
+    [](const ::testing::TestParamInfo<FailedAnswerCase> &info) { return std::string(info.param.name); });
+
+TEST_F(StreamReader, StopEndsTheWaitAfterAFailedAnswerAtOnce)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send("HTTP/1.0 401 Unauthorized\r\n\r\n"), Step::close()}});
+    std::atomic<int> waiting{0};
+    options.pauseHook = [&](int ms) {
+        if (ms != THTTPInputThread::kReconnectPauseMs)
+            return ms;
+        ++waiting;
+        return 3600 * 1000; // only a stop can end this wait within the test's time
+    };
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(waitFor([&] { return waiting > 0 && receiver.count(Kind::Error) > 0; }));
+    reader->Stop();
+    EXPECT_FALSE(reader->IsRunning());
+    EXPECT_EQ(camera.connectionCount(), 1);
+    EXPECT_EQ(receiver.codes(Kind::Error), QList<int>{camErrUnauthorized});
+}
+
+TEST_F(StreamReader, ConnectionThatGaveFramesIsRetriedAtOnce)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send(FakeCamera::multipartHead(kBoundary) + FakeCamera::multipartPart(SmallJpeg(), kBoundary, true)),
+                       Step::close()}});
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
+    // Taken before the stop, which may cut a connection attempt short and so ask for a pause.
+    const QList<int> waited = Pauses();
+    reader->Stop();
+    EXPECT_EQ(waited.count(THTTPInputThread::kReconnectPauseMs), 0);
 }
 
 // ---- Frames ----
@@ -220,7 +335,7 @@ TEST_F(StreamReader, SinglePicturesAreDeliveredOnePerConnectionWithTheirSize)
     camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(jpeg, true))}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
     reader->Stop();
     const auto frame = std::find_if(receiver.events.begin(), receiver.events.end(),
                                     [](const auto &e) { return e.kind == Kind::Frame; });
@@ -248,7 +363,7 @@ TEST_F(StreamReader, DecodeAndScaleSettingsReachTheDecoderAtTheNextFrame)
         reader->SetDecode(false);
     };
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
     reader->Stop();
     QMutexLocker lock(&decoder->mutex);
     ASSERT_EQ(decoder->calls.size(), 1);
@@ -275,7 +390,7 @@ TEST_F(StreamReader, WithoutCodecFramesStillArriveWithoutPictureOrSize)
     decoder->codecLoaded = false;
     reader->SetDecode(true);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
     reader->Stop();
     const auto &frame = *std::find_if(receiver.events.begin(), receiver.events.end(),
                                       [](const auto &e) { return e.kind == Kind::Frame; });
@@ -295,10 +410,32 @@ TEST_F(StreamReader, IncompleteFrameIsReportedAndTheStreamGoesOn)
                        Step::hold()}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
     reader->Stop();
     EXPECT_EQ(receiver.codes(Kind::Error), QList<int>{camErrIncompleteJpeg});
     EXPECT_EQ(receiver.data(Kind::Frame).first(), good);
+}
+
+TEST_F(StreamReader, FramesAreExactlyTheCamerasJpegs)
+{
+    ASSERT_TRUE(camera.start());
+    const QList<QByteArray> jpegs{SmallJpeg(1), SmallJpeg(2), SmallJpeg(3), SmallJpeg(4)};
+    QByteArray stream = FakeCamera::multipartHead(kBoundary);
+    // Without a length the part runs to the next boundary, line end and dashes included.
+    stream += FakeCamera::multipartPart(jpegs[0], kBoundary, false);
+    // A length too long takes in bytes after the picture.
+    stream += "--" + kBoundary + "\r\nContent-Type: image/jpeg\r\nContent-Length: "
+              + QByteArray::number(jpegs[1].size() + 9) + "\r\n\r\n" + jpegs[1] + "\r\ntrail\r\n\r\n";
+    // A part that holds two pictures: only the first is the frame.
+    stream += "--" + kBoundary + "\r\nContent-Type: image/jpeg\r\n\r\n" + jpegs[2] + jpegs[0] + "\r\n";
+    stream += FakeCamera::multipartPart(jpegs[3], kBoundary, true);
+    camera.setScript({{Step::send(stream, 100), Step::hold()}});
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 4; }));
+    reader->Stop();
+    EXPECT_EQ(receiver.data(Kind::Frame), jpegs);
+    EXPECT_EQ(receiver.count(Kind::Error), 0);
 }
 
 TEST_F(StreamReader, ChunkedMultipartFramesArriveWhole)
@@ -316,9 +453,11 @@ TEST_F(StreamReader, ChunkedMultipartFramesArriveWhole)
                        Step::hold()}});
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 5; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 5; }));
     reader->Stop();
-    EXPECT_EQ(receiver.data(Kind::Frame), jpegs);
+    // The last chunk ends the answer, and the reader connects again at once: the next connection's first
+    // frame may come before the stop.
+    EXPECT_EQ(receiver.data(Kind::Frame).mid(0, 5), jpegs);
     EXPECT_EQ(receiver.count(Kind::Error), 0);
 }
 
@@ -330,7 +469,7 @@ TEST_F(StreamReader, RawStreamFramesAreCutByMarkers)
                        Step::hold()}});
     MakeReader(0);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
     reader->Stop();
     EXPECT_EQ(receiver.data(Kind::Frame), jpegs);
 }
@@ -381,7 +520,7 @@ TEST_F(FramePause, DropFramesOnReportsTheOthersAsDropped)
     reader->SetFramePause(1000);
     reader->SetDropFrames(true);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) + receiver.count(Kind::Dropped) >= 60; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) + receiver.count(Kind::Dropped) >= 60; }));
     reader->Stop();
     // One frame per second of camera time: frame 24 is the first a full second after the start.
     EXPECT_EQ(Numbers(Kind::Frame), (QList<int>{24, 49}));
@@ -398,7 +537,7 @@ TEST_F(FramePause, DropFramesOffSkipsEarlyFramesWithoutFallingBehind)
     reader->SetFramePause(1000);
     reader->SetDropFrames(false);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
     reader->Stop();
     // Had the reader slept out each pause, the frames waiting in the socket would be shown later and
     // later (frames 24, 26, 28, ...). Reading on, it shows the frame the camera sends a second later.
@@ -416,7 +555,7 @@ TEST_F(FramePause, DropFramesOffSleepsOutThePauseForSinglePictures)
     MakeReader();
     reader->SetFramePause(1000);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
     reader->Stop();
     // The first picture comes one frame interval after the start: the rest of the pause is waited out
     // and the picture discarded; the next connection's picture is shown.
@@ -432,7 +571,7 @@ TEST_F(StreamReader, StopsWhileConnecting)
     ASSERT_TRUE(camera.startUnanswered());
     MakeReader();
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Mode) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Mode) >= 1; }));
     reader->Stop();
     EXPECT_FALSE(reader->IsRunning());
     QCoreApplication::processEvents();
@@ -445,7 +584,7 @@ TEST_F(StreamReader, StopsWhileWaitingForData)
     camera.setScript({{Step::hold()}});
     MakeReader(); // the full 20-second receive time-out
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return !camera.requests().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !camera.requests().isEmpty(); }));
     reader->Stop();
     QCoreApplication::processEvents();
     EXPECT_FALSE(reader->IsRunning());
@@ -466,7 +605,7 @@ TEST_F(StreamReader, StopsWhileSleepingOutAFramePause)
     MakeReader();
     reader->SetFramePause(1000000);
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return asked > 0; }));
+    ASSERT_TRUE(waitFor([&] { return asked > 0; }));
     reader->Stop();
     EXPECT_FALSE(reader->IsRunning());
 }
@@ -478,9 +617,7 @@ TEST_F(StreamReader, StopsWhileBlockedInTheFrameHandOff)
     MakeReader();
     reader->Resume();
     // No event loop runs here, so the frame waits for an owner that does not answer.
-    for (int i = 0; i < 1000 && decoder->checked == 0; ++i)
-        QThread::msleep(5);
-    ASSERT_GT(decoder->checked, 0);
+    ASSERT_TRUE(waitWithoutEvents([&] { return decoder->checked > 0; }));
     reader->Stop();
     EXPECT_FALSE(reader->IsRunning());
     // The cancelled hand-off never reaches the owner afterwards.
@@ -500,7 +637,7 @@ TEST_F(StreamReader, OwnerMayStopTheReaderInsideTheFrameHandler)
         seenAfterStop = QByteArray(reinterpret_cast<const char *>(frame.data), frame.size);
     };
     reader->Resume();
-    ASSERT_TRUE(WaitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
     EXPECT_FALSE(reader->IsRunning());
     EXPECT_EQ(seenAfterStop, jpeg);
 }
@@ -513,13 +650,11 @@ TEST_F(StreamReader, DestroyedWindowReleasesTheHandOff)
     MakeReader();
     reader->SetWindow(window.get(), &receiver);
     reader->Resume();
-    for (int i = 0; i < 1000 && decoder->checked == 0; ++i)
-        QThread::msleep(5);
-    ASSERT_GT(decoder->checked, 0);
+    ASSERT_TRUE(waitWithoutEvents([&] { return decoder->checked > 0; }));
     // The window goes away with the frame still queued: the reader must not wait for it forever.
     reader->SetWindow(nullptr, nullptr);
     window.reset();
-    ASSERT_TRUE(WaitFor([&] { return camera.connectionCount() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return camera.connectionCount() >= 2; }));
     EXPECT_EQ(receiver.count(Kind::Frame), 0);
 }
 

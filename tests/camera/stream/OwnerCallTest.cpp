@@ -1,7 +1,7 @@
 #include "stream/OwnerCall.h"
+#include "WaitFor.h"
 
 #include <QObject>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST_F(OwnerCallTest, RunsOnTheOwnerThreadAndWaitsForIt)
 {
     std::thread::id ranOn;
     auto result = CallFromWorker(&owner, [&] { ranOn = std::this_thread::get_id(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Ready(result); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return Ready(result); }));
     EXPECT_TRUE(result.get());
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
@@ -69,7 +69,7 @@ TEST_F(OwnerCallTest, DestroyedContextReleasesTheWorker)
 TEST_F(OwnerCallTest, HandlerExceptionStaysOnTheOwnerSide)
 {
     auto result = CallFromWorker(&owner, [] { throw std::runtime_error("handler failed"); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Ready(result); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return Ready(result); }));
     EXPECT_TRUE(result.get());
 }
 
@@ -82,7 +82,7 @@ TEST_F(OwnerCallTest, OwnerMayCancelFromInsideTheCall)
         // The worker no longer waits for this handler to end.
         workerFreeInside = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Ready(result); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return Ready(result); }));
     EXPECT_TRUE(workerFreeInside);
     EXPECT_FALSE(result.get());
 }

@@ -6,13 +6,13 @@
 #include "stream/HTTPInputThread.h"
 #include "stream/StreamReaderSupport.h"
 #include "TestJpeg.h"
+#include "WaitFor.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -93,7 +93,7 @@ TEST_F(RealPeer, FfmpegChunkedStreamDeliversTheClipsJpegsUnchanged)
                                 QStringLiteral("http://127.0.0.1:%1/").arg(port)}))
         GTEST_SKIP() << "ffmpeg is not installed";
     StartReader(port);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.count(Kind::Frame) >= clip.size(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= clip.size(); }, 30000));
     reader->Stop();
 
     EXPECT_EQ(receiver.data(Kind::Frame), clip);
@@ -130,7 +130,7 @@ TEST_F(RealPeer, MotionStreamPortDeliversDecodableFrames)
         GTEST_SKIP() << "motion is not installed";
 
     StartReader(port);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.count(Kind::Frame) >= 10; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 10; }, 30000));
     reader->Stop();
     source.stop();
 

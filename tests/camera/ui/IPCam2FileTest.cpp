@@ -5,8 +5,11 @@
 #include "archive/PreRecordingBuffer.h"
 #include "archive/Sheduler.h"
 #include "control/CamFile.h"
+#include "control/CamFileSettings.h"
 #include "Cp1251.h"
 #include "Exceptions.h"
+#include "FaultyFileOps.h"
+#include "ThreadIds.h"
 #include "FakeClock.h"
 #include "image/MotionDetector.h"
 #include "ini/IniFileEx.h"
@@ -15,6 +18,7 @@
 #include "ui/FakeCamStream.h"
 #include "util/StringUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -295,4 +299,100 @@ TEST_F(IPCam2FileTest, AFileThatCannotBeWrittenIsLeftWholeAndTheSaveRaises)
     EXPECT_THROW(cam->SaveToFile(path), EIniFileException);
     EXPECT_EQ(fileText(path), QStringLiteral("[General]\r\nCamDescription=before\r\n"));
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{QStringLiteral("ReadOnly.cam")});
+}
+
+namespace {
+
+
+// A disk that takes every replacement and keeps none of it.
+class LosingFileOps final : public FileOps
+{
+public:
+    LosingFileOps() { FileOps::setCurrent(this); }
+    ~LosingFileOps() override { FileOps::setCurrent(nullptr); }
+    bool ExistsNoCase(const QString &folder, const QString &name, QString *found) override { return SystemFileOps::instance().ExistsNoCase(folder, name, found); }
+    bool MoveNoReplace(const QString &from, const QString &to, int *error) override { return SystemFileOps::instance().MoveNoReplace(from, to, error); }
+    bool Remove(const QString &path, int *error) override { return SystemFileOps::instance().Remove(path, error); }
+    bool Replace(const QString &, const QByteArray &, int *error) override
+    {
+        if (error)
+            *error = 0;
+        return true;
+    }
+    bool CreateExclusive(const QString &path, const QByteArray &bytes, int *error) override { return SystemFileOps::instance().CreateExclusive(path, bytes, error); }
+};
+
+} // namespace
+
+// The configurator's camera file object runs the control's own load and save: the same file comes out,
+// byte for byte, and no thread, window or record folder comes into being.
+TEST_F(IPCam2FileTest, TheCameraFileObjectReadsAndWritesAsTheControlDoes)
+{
+    const QString source = exeDir.filePath(QStringLiteral("cfg/IPCams/Касса.cam"));
+    const QString recordDir = exeDir.filePath(QStringLiteral("records"));
+    {
+        auto cam = makeCam();
+        configure(*cam);
+        cam->SetRecordDir(recordDir);
+        cam->SetPreAlarmRecordingTime(7000);
+        cam->SaveToFile(source);
+    }
+    ASSERT_TRUE(QDir().mkpath(exeDir.filePath(QStringLiteral("control"))) && QDir().mkpath(exeDir.filePath(QStringLiteral("object"))));
+    const QString byControl = exeDir.filePath(QStringLiteral("control/Касса.cam"));
+    const QString byObject = exeDir.filePath(QStringLiteral("object/Касса.cam"));
+    {
+        auto cam = makeCam();
+        cam->LoadFromFile(source);
+        cam->SaveToFile(byControl);
+    }
+
+    const QSet<QString> threadsBefore = LiveThreadIds();
+    TCamFileSettings object;
+    object.LoadFromFile(source);
+    EXPECT_EQ(object.PreAlarmRecordingTime(), 7000);
+    EXPECT_EQ(object.Bounds(), QRect(10, 20, 640, 480));
+    EXPECT_EQ(object.MotionDetector().Columns(), 16);
+    EXPECT_EQ(object.Sheduler().Items.Count(), 2);
+    object.SaveToFile(byObject);
+    EXPECT_TRUE(ThreadsStartedSince(threadsBefore).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(recordDir));
+
+    QFile a(byControl), b(byObject);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), a.readAll());
+
+    // The limits go through the pre-alarm buffer's setters, with their bounds.
+    object.SetPreAlarmRecordingTime(500);
+    object.SetPreAlarmMaxBufferSize(TPreRecordingBuffer::kMaxMaxSize + 1);
+    EXPECT_EQ(object.PreAlarmRecordingTime(), 7000);
+    EXPECT_EQ(object.PreAlarmMaxBufferSize(), TPreRecordingBuffer::kDefaultMaxSize);
+}
+
+TEST_F(IPCam2FileTest, TheCameraFileObjectRaisesForEveryWriteThatDidNotReachTheDisk)
+{
+    const QString path = write(QStringLiteral("Gate.cam"), QStringLiteral("[General]\r\nCamDescription=before\r\n"));
+    TCamFileSettings object;
+    object.LoadFromFile(path);
+    object.SetHost(QStringLiteral("10.1.1.1"));
+    {
+        FaultyFileOps faulty;
+        faulty.Fail(FileOps::Op::Replace, 1, ENOSPC);
+        EXPECT_THROW(object.SaveToFile(path), EIniFileException);
+        EXPECT_EQ(faulty.Count(FileOps::Op::Replace), 1) << "a full disk is not retried";
+    }
+    EXPECT_EQ(fileText(path), QStringLiteral("[General]\r\nCamDescription=before\r\n"));
+    {
+        LosingFileOps losing;
+        EXPECT_THROW(object.SaveToFile(path), EIniFileException);
+    }
+    EXPECT_EQ(fileText(path), QStringLiteral("[General]\r\nCamDescription=before\r\n"));
+
+    // A regular file where the folder should be.
+    exeDir.write(QStringLiteral("blocked"), "x");
+    EXPECT_THROW(object.SaveToFile(exeDir.filePath(QStringLiteral("blocked/Gate.cam"))), EIniFileException);
+
+    object.SaveToFile(path);
+    TCamFileSettings loaded;
+    loaded.LoadFromFile(path);
+    EXPECT_EQ(loaded.Host(), QStringLiteral("10.1.1.1"));
 }

@@ -1,10 +1,15 @@
 // The camera control on its real stream thread, against the fake camera on 127.0.0.1.
 #include "ui/IPCam2.h"
 
+#include "control/CamErrors.h"
+#include "control/CamLog.h"
+#include "Cp1251.h"
 #include "FakeCamera.h"
+#include "FakeClock.h"
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
 #include "Printers.h"
+#include "stream/HttpCamStream.h"
 #include "TempExeDir.h"
 #include "TestJpeg.h"
 #include "WaitFor.h"
@@ -12,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -22,6 +28,7 @@ namespace {
 class LiveCam : public TIPCam2
 {
 public:
+    using TIPCam2::TIPCam2;
     QSize lastPicture;
     QSize lastJpeg;
 
@@ -144,4 +151,68 @@ TEST_F(IPCam2LiveTest, ACameraThatNeverAnswersStopsPromptly)
     cam->Disconnect();
     EXPECT_LT(timer.elapsed(), kStopBoundMs);
     EXPECT_FALSE(cam->IsConnected());
+}
+
+// A camera that fails every attempt in the same way, for half a minute of the reader's time: the reader
+// waits the reconnect pause after each failed answer (cut short here, but counted), every attempt's error
+// still reaches the control, and the camera log tells the run once at its start and once with its count.
+TEST_F(IPCam2LiveTest, CameraFailingEveryAttemptLogsTheRunNotEveryAttempt)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray answer;
+        int error; // 0: none
+    } cases[] = {
+        {"wrong password", "HTTP/1.0 401 Unauthorized\r\n\r\n", CamError::BadCredentials},
+        {"not found", "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html></html>", 109},
+        {"unsupported type", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nbusy", 110},
+        {"close after the headers", FakeCamera::multipartHead("frame"), 0},
+    };
+    for (const auto &c : cases) {
+        FakeCamera failing;
+        ASSERT_TRUE(failing.start());
+        failing.setScript({{FakeCamera::Step::send(c.answer), FakeCamera::Step::close()}});
+        std::atomic<qint64> waitedMs{0};
+        THTTPInputThread::Options options;
+        // Half a minute of waits, then the reader waits until the control stops it.
+        options.pauseHook = [&](int ms) {
+            waitedMs += ms;
+            return waitedMs < 30'000 ? qMin(ms, 1) : 3600 * 1000;
+        };
+        FakeClock clock;
+        QFile::remove(CamLog::FilePath(QStringLiteral("Camera"), clock.now().date())); // the case before's
+        auto cam = std::make_unique<LiveCam>(nullptr, clock, HttpCamStreamFactory(options));
+        cam->SetHost(QStringLiteral("127.0.0.1"));
+        cam->SetPort(failing.port());
+        cam->SetLogging(true);
+        QSignalSpy errors(cam.get(), &TIPCam2::OnError);
+        cam->Connect();
+        ASSERT_TRUE(waitFor([&] {
+            return waitedMs >= 30'000 && (c.error == 0 || errors.count() == failing.connectionCount());
+        })) << c.name;
+        cam->Disconnect();
+        const int attempts = failing.connectionCount();
+        EXPECT_GE(attempts, 30) << c.name;
+        EXPECT_LE(attempts, 31) << c.name << ": one attempt a second";
+
+        QFile log(CamLog::FilePath(cam->CamName(), clock.now().date()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.name;
+        QStringList texts;
+        for (const QString &line : fromCp1251(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            texts << line.section(QStringLiteral(" - "), 1);
+        log.close();
+        if (c.error == 0) {
+            EXPECT_EQ(errors.count(), 0) << c.name;
+            EXPECT_EQ(texts, (QStringList{QStringLiteral("Соединение..."), QStringLiteral("Соединение разорвано")})) << c.name;
+            continue;
+        }
+        EXPECT_EQ(errors.count(), attempts) << c.name << ": every attempt's error is posted";
+        const QString text = CamErrorLogText(c.error);
+        ASSERT_EQ(texts.size(), 4) << c.name << ": " << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(texts[0], QStringLiteral("Соединение..."));
+        EXPECT_EQ(texts[1], text);
+        EXPECT_EQ(texts[2], QStringLiteral("%1 (всего подряд: %2)").arg(text).arg(errors.count())) << c.name;
+        EXPECT_EQ(texts[3], QStringLiteral("Соединение разорвано"));
+    }
 }

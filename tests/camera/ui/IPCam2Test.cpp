@@ -348,6 +348,24 @@ TEST_F(IPCam2Test, StreamErrorsAreCountedLoggedAndShown)
     EXPECT_EQ(TIPCam2::GetErrorText(112), QStringLiteral("Неверный заголовок JPEG"));
 }
 
+TEST_F(IPCam2Test, RepeatedErrorIsLoggedOnceAndCountedWhenAFrameComes)
+{
+    QSignalSpy errors(cam.get(), &TIPCam2::OnError);
+    cam->Connect();
+    for (int i = 0; i < 3; ++i)
+        thread().CamError(100, 0);
+    deliverFrame();
+    thread().CamError(109, 0);
+    thread().CamError(100, 0);
+    cam->Disconnect();
+    EXPECT_EQ(errors.count(), 5) << "every error is still reported";
+    const QString wrongPassword = CamErrorLogText(100);
+    EXPECT_EQ(logTexts(), (QStringList{QStringLiteral("Соединение..."), wrongPassword,
+                                       wrongPassword + QStringLiteral(" (всего подряд: 3)"),
+                                       QStringLiteral("Соединение установлено"), CamErrorLogText(109), wrongPassword,
+                                       QStringLiteral("Соединение разорвано")}));
+}
+
 TEST_F(IPCam2Test, ImageTimeOutDropsTheConnectionButKeepsTheThread)
 {
     QSignalSpy disconnected(cam.get(), &TIPCam2::OnDisconnect);

@@ -87,6 +87,7 @@ TEST(ByteSizes, BothSpellings)
 TEST(FileNames, ValidAndWithoutExtension)
 {
     EXPECT_EQ(MakeValidFileName(QStringLiteral("a\\b/c:d*e?f\"g<h>i|j.k")), QStringLiteral("a_b_c_d_e_f_g_h_i_j_k"));
+    EXPECT_EQ(MakeValidFileName(QStringLiteral("a\tb\nc\u007Fd Вход")), QStringLiteral("a_b_c_d Вход"));
     EXPECT_EQ(ExtractFileNameNoExt(QStringLiteral("/opt/cfg/IPCams/Door.cam")), QStringLiteral("Door"));
     EXPECT_EQ(ExtractFileNameNoExt(QStringLiteral("/opt/a.b/Door.x.cam")), QStringLiteral("Door.x"));
     EXPECT_EQ(ExtractFileNameNoExt(QStringLiteral("Door")), QStringLiteral("Door"));
@@ -117,6 +118,10 @@ TEST(MakeUniqueFileName, CountsOn)
     EXPECT_EQ(unique("123.cam"), QStringLiteral("123 (1).cam"));
     const QString missing = dir.filePath(QStringLiteral("nofolder/Door.cam"));
     EXPECT_EQ(MakeUniqueFileName(missing), missing);
+
+    // The caller decides what exists: here a name taken in other letter case.
+    const auto takenNoCase = [&](const QString &path) { return QFileInfo(path).fileName().toLower() == QStringLiteral("вход.cam"); };
+    EXPECT_EQ(QFileInfo(MakeUniqueFileName(dir.filePath(QStringLiteral("Вход.cam")), takenNoCase)).fileName(), QStringLiteral("Вход (1).cam"));
 }
 
 TEST(Folders, CreateTreeAndRemove)

@@ -1,0 +1,21 @@
+[General]
+Description=A camera that serves one JPEG picture per HTTP request
+[Connection]
+Port=80
+Path=/image.jpg
+Username=admin
+BasicAuthorization=1
+ResponseType=1
+FramePause=200
+DropFrames=1
+[Video]
+LiveVideo=1
+ShowCaption=1
+ShowDateTime=1
+ShowFPS=1
+[MotionDetector]
+MotionDetection=0
+Columns=32
+Rows=24
+[Recording]
+EnableRecording=0

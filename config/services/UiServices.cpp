@@ -1,0 +1,100 @@
+#include "services/UiServices.h"
+
+#include "Opener.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QStringList>
+
+namespace {
+
+UiServices *g_current = nullptr;
+
+} // namespace
+
+UiServices &UiServices::current()
+{
+    static DesktopUiServices desktop;
+    return g_current ? *g_current : desktop;
+}
+
+void UiServices::setCurrent(UiServices *services)
+{
+    g_current = services;
+}
+
+MessageBox::Answer DesktopUiServices::Message(QWidget *owner, const QString &text, const QString &title,
+                                              MessageBox::Icon icon, MessageBox::Buttons buttons)
+{
+    return MessageBox::Show(owner, text, title, icon, buttons);
+}
+
+QString DesktopUiServices::QtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString &description = parts.at(i);
+        // A description that already shows its patterns keeps them once.
+        out << (description.contains(patterns) ? description : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString DesktopUiServices::OpenFileName(QWidget *owner, const FileDialog &dialog)
+{
+    const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + QLatin1Char('/') + dialog.fileName;
+    return QFileDialog::getOpenFileName(owner, dialog.title, start, QtFilter(dialog.filter));
+}
+
+QString DesktopUiServices::SaveFileName(QWidget *owner, const FileDialog &dialog)
+{
+    const QString start = dialog.fileName.isEmpty() ? dialog.folder : dialog.folder + QLatin1Char('/') + dialog.fileName;
+    return QFileDialog::getSaveFileName(owner, dialog.title, start, QtFilter(dialog.filter), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QString DesktopUiServices::SelectFolder(QWidget *owner, const QString &title)
+{
+    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+}
+
+std::optional<TextFont> DesktopUiServices::ChooseFont(QWidget *owner, const TextFont &initial)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial.toQFont(), owner);
+    if (!ok)
+        return std::nullopt;
+    TextFont font = initial;
+    font.name = chosen.family();
+    font.size = chosen.pointSize() > 0 ? chosen.pointSize() : initial.size;
+    font.bold = chosen.bold();
+    font.italic = chosen.italic();
+    font.underline = chosen.underline();
+    font.strikeOut = chosen.strikeOut();
+    return font;
+}
+
+std::optional<QColor> DesktopUiServices::ChooseColor(QWidget *owner, const QColor &initial)
+{
+    const QColor chosen = QColorDialog::getColor(initial, owner);
+    return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+}
+
+void DesktopUiServices::OpenDocument(const QString &path)
+{
+    Opener::current().OpenDocument(path);
+}
+
+void DesktopUiServices::OpenAddress(const QString &address)
+{
+    Opener::current().OpenAddress(address);
+}
+
+QString SelectFolder(QWidget *owner, const QString &title)
+{
+    return UiServices::current().SelectFolder(owner, title);
+}
