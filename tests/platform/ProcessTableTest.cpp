@@ -102,11 +102,21 @@ TEST(ProcessTable, SearchesByNameIgnoreCaseAndNeverFindThisProcess)
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].pid, pid);
 
-    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    EXPECT_FALSE(IsProcessRunningAt(QCoreApplication::applicationFilePath()));
-    query.fileName = self;
+    // Other copies of this test program may run beside it; this process itself is never found.
+    const auto pids = [](const QList<ProcessEntry> &entries) {
+        QList<qint64> list;
+        for (const ProcessEntry &entry : entries)
+            list.append(entry.pid);
+        return list;
+    };
+    const qint64 self = QCoreApplication::applicationPid();
+    query.fileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_FALSE(pids(FindProcesses(query)).contains(self));
+    ProcessQuery byPath;
+    byPath.fullPath = QCoreApplication::applicationFilePath();
+    EXPECT_FALSE(pids(FindProcesses(byPath)).contains(self));
     query.excludeSelf = false;
-    EXPECT_FALSE(FindProcesses(query).isEmpty());
+    EXPECT_TRUE(pids(FindProcesses(query)).contains(self));
 }
 
 TEST(ProcessTable, SearchesByPathFindOnlyThatFileAlsoAfterItWasReplaced)
