@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <optional>
 
 namespace {
@@ -31,6 +34,9 @@ class WatchdogProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The programs the watchdog starts leave it at once (they are no children of it) and come to this
+        // process instead of the system's first one, so the test can end and reap every one of them.
+        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         ASSERT_TRUE(root.isValid());
         QDir().mkpath(installation());
         QDir().mkpath(root.filePath(QStringLiteral("app")));
@@ -46,16 +52,51 @@ protected:
             if (!watchdog.waitForFinished(30000))
                 watchdog.kill();
         }
-        // Every copy of the station the watchdog started: found by their path in this test's folder and
-        // ended by their PIDs.
-        for (const ProcessEntry &process : StationProcesses())
-            ProcessTable::system().Kill(process);
         for (QProcess *process : {&firstStation, &unrelated}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished(30000);
             }
         }
+        // Every program the watchdog started is a child of this process now: ended and reaped by its PID,
+        // also one that was still on its way to becoming the station when the watchdog ended.
+        for (int round = 0; round < 100; ++round) {
+            const QList<pid_t> orphans = Children();
+            if (orphans.isEmpty())
+                break;
+            for (const pid_t pid : orphans) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+
+    // The children of this process that the watchdog left to it: copies of the station, zombies, and
+    // copies of the watchdog on their way to becoming a station. (The X server is a child too.)
+    QList<pid_t> Children() const
+    {
+        const QString ownFolder = QFileInfo(root.path()).canonicalFilePath() + QLatin1Char('/');
+        const QString watchdogProgram = QFileInfo(QStringLiteral(WATCHDOG_PROGRAM)).canonicalFilePath();
+        QList<pid_t> children;
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries) {
+            bool ok = false;
+            const pid_t pid = pid_t(entry.toInt(&ok));
+            if (!ok)
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() < 2 || fields[1].toInt() != getpid())
+                continue;
+            const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+            if (fields[0] == "Z" || program.startsWith(ownFolder) || program == watchdogProgram)
+                children.append(pid);
+        }
+        return children;
     }
 
     QString installation() const { return root.filePath(QStringLiteral("installation")); }
@@ -189,15 +230,15 @@ TEST_F(WatchdogProgramTest, HungThenCrashedStationIsRestartedAndEverythingIsLogg
     EXPECT_GE(LogTexts().count(QStringLiteral("Program not responding!")), 2);
     EXPECT_EQ(LogTexts().count(QStringLiteral("Program restarting...")), 1);
 
-    // Crashed: not found at two checks, then started again.
-    ASSERT_TRUE(waitFor([&] { return answers(windows, title) == true; }));
-    const QList<ProcessEntry> running = StationProcesses();
-    ASSERT_EQ(running.size(), 1);
-    const ProcessEntry crashing = running[0];
+    // Crashed: not found, and started again when the count is reached (a check that came while the
+    // new copy was still starting may already have counted).
+    ASSERT_TRUE(waitFor([&] { return StationProcesses().size() == 1 && answers(windows, title) == true; }));
+    const ProcessEntry crashing = StationProcesses().value(0);
+    const int restartsBefore = int(LogTexts().count(QStringLiteral("Program restarting...")));
     ::kill(pid_t(crashing.pid), SIGUSR2);
     const QString notFound = QStringLiteral("Process ") + name + QStringLiteral(" not found!");
-    ASSERT_TRUE(WaitForLog(notFound, 2));
-    ASSERT_TRUE(WaitForLog(QStringLiteral("Program restarting..."), 2));
+    ASSERT_TRUE(WaitForLog(notFound)) << LogTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Program restarting..."), restartsBefore + 1));
     ASSERT_TRUE(waitFor([&] {
         const QList<ProcessEntry> now = StationProcesses();
         return now.size() == 1 && now[0].pid != crashing.pid;
@@ -217,10 +258,10 @@ TEST_F(WatchdogProgramTest, HungThenCrashedStationIsRestartedAndEverythingIsLogg
     for (const QByteArray &line : lines)
         EXPECT_TRUE(shape.match(QString::fromLatin1(line)).hasMatch()) << line.constData();
     // The Part's lines in their order (more checks may stand between them).
-    const QStringList expected{QStringLiteral("Watchdog started"),     QStringLiteral("Program not responding!"),
+    const QStringList expected{QStringLiteral("Watchdog started"),        QStringLiteral("Program not responding!"),
                                QStringLiteral("Program not responding!"), QStringLiteral("Program restarting..."),
-                               notFound,                               notFound,
-                               QStringLiteral("Program restarting..."), QStringLiteral("Watchdog stopped")};
+                               notFound,                                  QStringLiteral("Program restarting..."),
+                               QStringLiteral("Watchdog stopped")};
     const QStringList texts = LogTexts();
     qsizetype at = 0;
     for (const QString &text : texts) {
