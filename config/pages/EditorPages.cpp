@@ -1,8 +1,11 @@
 #include "pages/PageFactory.h"
 
-void RegisterEditorPages(PageFactory &)
+#include "pages/camera/IPCamForm.h"
+
+void RegisterEditorPages(PageFactory &factory)
 {
-    // The camera page (nkCameraFile), the view and screen pages (nkViewFile, nkScreenFile), the command
-    // button and access-client pages (nkButtonFile, nkDorvantClientFile) and the settings page
-    // (nkSettings) register here; until then their nodes show an empty page.
+    // The view and screen pages (nkViewFile, nkScreenFile), the command button and access-client pages
+    // (nkButtonFile, nkDorvantClientFile) and the settings page (nkSettings) register here; until then
+    // their nodes show an empty page.
+    factory.Register(nkCameraFile, [](QWidget *parent) { return new TfrmIPCam(parent); });
 }
