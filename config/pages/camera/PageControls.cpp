@@ -11,58 +11,42 @@ namespace {
 
 const char *const kTypingLimit = "typingLimit";
 
-// Lets only the given characters into a field, whatever way they come; others are dropped and the cursor
-// moves back by those before it.
-class CharacterValidator final : public QValidator
+// Drops the keys that type a character outside the allowed ones, and every key pressed with Ctrl (the
+// clipboard and undo shortcuts among them). Keys that type no printable character (Backspace, Enter,
+// Delete, Tab, the arrows) get through. Values set by the page itself are shown as they are.
+class TypedCharacterFilter final : public QObject
 {
 public:
-    CharacterValidator(QString allowed, QObject *parent) : QValidator(parent), m_allowed(std::move(allowed)) {}
+    TypedCharacterFilter(QString allowed, QObject *parent) : QObject(parent), m_allowed(std::move(allowed)) {}
 
-    State validate(QString &input, int &pos) const override
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QString kept;
-        int newPos = pos;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            if (m_allowed.contains(input.at(i)))
-                kept.append(input.at(i));
-            else if (i < pos)
-                --newPos;
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        bool refused = (key->modifiers() & Qt::ControlModifier) && key->key() != Qt::Key_Control;
+        for (const QChar c : key->text()) {
+            if (c.isPrint() && !m_allowed.contains(c))
+                refused = true;
         }
-        input = kept;
-        pos = std::max(0, newPos);
-        return Acceptable;
+        if (!refused)
+            return QObject::eventFilter(watched, event);
+        // A shortcut taken over by the field is then dropped as its key press.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return false;
+        }
+        return true;
     }
 
 private:
     QString m_allowed;
 };
 
-// Drops the keys that type a control character other than Backspace and Enter, the clipboard and undo
-// shortcuts among them; keys that type nothing (arrows, Delete, Home, End) get through.
-class ControlKeyFilter final : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->modifiers() & Qt::ControlModifier) && key->key() != Qt::Key_Control) {
-                if (event->type() == QEvent::ShortcutOverride)
-                    event->accept();
-                return event->type() == QEvent::KeyPress;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 void setFilter(QLineEdit *edit, const QString &allowed)
 {
-    edit->setValidator(new CharacterValidator(allowed, edit));
-    edit->installEventFilter(new ControlKeyFilter(edit));
+    edit->installEventFilter(new TypedCharacterFilter(allowed, edit));
 }
 
 } // namespace

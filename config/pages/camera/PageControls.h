@@ -9,7 +9,6 @@
 #include <QRect>
 #include <QScrollBar>
 #include <QStringList>
-#include <QValidator>
 
 // The controls of the camera editor's tabs, each made at its place with its name, and the typing rules of
 // its fields.
@@ -93,7 +92,8 @@ void LimitTyping(QLineEdit *edit, int characters);
 // Shows a value read from the file in a field whose typing may be limited.
 void ShowStored(QLineEdit *edit, const QString &text);
 
-// Titles fields: only digits, Backspace and Enter get through; control shortcuts are dropped too.
+// Titles fields: of the typed characters only digits, Backspace and Enter get through; control shortcuts
+// are dropped too. Values read from the file are shown as they stand.
 void SetTitlesFilter(QLineEdit *edit);
 // The titles server's address: digits and the full stop, likewise.
 void SetAddressFilter(QLineEdit *edit);
