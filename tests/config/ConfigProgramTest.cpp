@@ -15,6 +15,11 @@
 #include "pages/GroupPages.h"
 #include "screen/VideoScreen.h"
 #include "TestJpeg.h"
+#include "archive/PreRecordingBuffer.h"
+#include "FakeClock.h"
+#include "image/MotionDetector.h"
+#include "pages/camera/DVRShedulerBar.h"
+#include "pages/camera/IPCamForm.h"
 #include "ui/IPCam2.h"
 #include "view/View.h"
 #include "view/ViewItem.h"
@@ -23,9 +28,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -132,6 +144,8 @@ protected:
     }
 
     void exercise(TfrmMain &form);
+    void editCameraOnEveryTab(TfrmMain &form);
+    void addThroughDialog(TfrmMain &form, FileGroupId group, const char *button, const char *caption);
 
     FakeCamera camera;
     FakeMonitorList monitors;
@@ -246,6 +260,219 @@ TEST_F(ConfigProgramTest, MakesReadsRenamesAndDeletesACameraAViewAndAScreen)
     };
     EXPECT_EQ(ConfigStartup::Run(0, run), 0);
     EXPECT_TRUE(ui.ScriptUsed());
+}
+
+// A camera control whose one-second step the test runs by hand.
+class TimedCam final : public TIPCam2
+{
+public:
+    using TIPCam2::TIPCam2;
+    using TIPCam2::DoTimer;
+};
+
+void ConfigProgramTest::addThroughDialog(TfrmMain &form, FileGroupId group, const char *button, const char *caption)
+{
+    form.Tree()->setCurrentItem(form.GroupNode(group));
+    form.Page()->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+    EXPECT_TRUE(waitFor([&] {
+        const TConfigTreeNode *selected = form.Tree()->SelectedNode();
+        return selected && selected->Caption() == QString::fromUtf8(caption);
+    })) << caption;
+}
+
+void ConfigProgramTest::editCameraOnEveryTab(TfrmMain &form)
+{
+    form.show();
+    addThroughDialog(form, FileGroupId::Cameras, "btbtnNewCam", "Вход");
+    auto *page = qobject_cast<TfrmIPCam *>(form.Page());
+    ASSERT_NE(page, nullptr);
+    const auto find = [page](const char *name) {
+        QWidget *w = page->findChild<QWidget *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    };
+    const auto text = [&](const char *name, const QString &value) { static_cast<QLineEdit *>(find(name))->setText(value); };
+    const auto tick = [&](const char *name, bool on) { static_cast<QCheckBox *>(find(name))->setChecked(on); };
+    const auto slide = [&](const char *name, int n) { static_cast<QScrollBar *>(find(name))->setValue(n); };
+    const auto choose = [&](const char *name, int index) { static_cast<QComboBox *>(find(name))->setCurrentIndex(index); };
+    auto *tabs = static_cast<QTabWidget *>(find("pgctrlAddCam"));
+    // What the dialog wrote is on the page.
+    EXPECT_EQ(static_cast<QLineEdit *>(find("edtHost"))->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(static_cast<QLineEdit *>(find("edtUserName"))->text(), QStringLiteral("viewer"));
+
+    // "Соединение"
+    tick("chkbxAutostart", false);
+    slide("scrlbrFramePause", 40);
+    tick("chkbxDropFrames", false);
+    text("edtTimeOut", QStringLiteral("5000"));
+    text("edtPassword", QStringLiteral("новая тайна"));
+    // "Вид"
+    tabs->setCurrentIndex(1);
+    text("edtCaption", QStringLiteral("Главный въезд"));
+    choose("cmbxPosition", 2);
+    choose("cmbxAlign", 1);
+    choose("cmbxDateTimeFormat", 3);
+    choose("cmbxRotate", 2);
+    tick("chkbxFlipHorizontal", true);
+    TextFont captionFont;
+    captionFont.name = QStringLiteral("Tahoma");
+    captionFont.size = 10;
+    captionFont.bold = true;
+    captionFont.color = Qt::white;
+    captionFont.charset = 204;
+    ui.AnswerFont(captionFont);
+    static_cast<QPushButton *>(find("btnFont"))->click();
+    ui.AnswerColor(QColor(0x00, 0x00, 0x80));
+    static_cast<QPushButton *>(find("btnColor"))->click();
+    // "Параметры записи"
+    tabs->setCurrentIndex(2);
+    ui.AnswerFolder(path(QStringLiteral("records")));
+    static_cast<QPushButton *>(find("btbtnRecordDir"))->click();
+    slide("scrlbrDays", 30);
+    tick("chkbxFreeSpace", true);
+    slide("scrlbrFreeSpace", 2000);
+    slide("scrlbrPreAlarm", 4);
+    slide("scrlbrPostAlarm", 6);
+    // "Детектор движения"
+    tabs->setCurrentIndex(3);
+    slide("scrlbrNumXSegments", 16);
+    slide("scrlbrNumYSegments", 12);
+    slide("scrlbrThreshold", 25);
+    slide("scrlbrGlobalSensitivity", 80);
+    // "PTZ", "Выходы", "Предустановки", "Прочее"
+    tabs->setCurrentIndex(4);
+    choose("cbbCommandMethod", 1);
+    text("edtLeft", QStringLiteral("/ptz?move=left"));
+    tabs->setCurrentIndex(5);
+    text("edtOut1Enable", QStringLiteral("/io?out1=1"));
+    tabs->setCurrentIndex(6);
+    text("edtPreset3", QStringLiteral("/ptz?preset=3"));
+    tabs->setCurrentIndex(7);
+    text("edtReboot", QStringLiteral("/reboot"));
+    // "Планировщик": Monday 8:00-18:00 recorded, Tuesday and Wednesday 8:00-18:00 by the detector.
+    tabs->setCurrentIndex(8);
+    tick("chbxEnableSheduler", true);
+    TDVRShedulerBar *bar = page->ShedulerBar();
+    const auto dragHours = [bar](int fromHour, int toHour, int y1, int y2) {
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20 + fromHour * 19, y1));
+        QTest::mouseMove(bar, QPoint(20 + toHour * 19, y2));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(20 + toHour * 19, y2));
+    };
+    dragHours(8, 18, 30, 30);
+    static_cast<QRadioButton *>(find("rbMotion"))->click();
+    dragHours(8, 18, 50, 70);
+    // "Титры"
+    tabs->setCurrentIndex(9);
+    tick("chbxRecordTitles", true);
+    text("edtTitlesSeverIP", QStringLiteral("127.0.0.1"));
+    text("edtTitlesChannelID", QStringLiteral("5"));
+
+    static_cast<QPushButton *>(find("btbtnApply"))->click();
+    EXPECT_EQ(ui.Messages(), QStringList());
+    // Renamed by its name field: the file, the node and the header follow.
+    tabs->setCurrentIndex(0);
+    text("edtCamName", QStringLiteral("Въезд"));
+    static_cast<QPushButton *>(find("btbtnApply"))->click();
+    EXPECT_EQ(ui.Messages(), QStringList());
+    EXPECT_EQ(files(QStringLiteral("cfg/IPCams")), QStringList{"Въезд.cam"});
+    EXPECT_EQ(form.Tree()->SelectedNode()->Caption(), QStringLiteral("Въезд"));
+    EXPECT_EQ(form.Tree()->SelectedNode()->Path(), path(QStringLiteral("cfg/IPCams/Въезд.cam")));
+    EXPECT_EQ(form.RightHeader()->text(), QStringLiteral("Въезд"));
+
+    addThroughDialog(form, FileGroupId::Views, "btbtnNewView", "Зал");
+    addThroughDialog(form, FileGroupId::Screens, "btbtnNewScreen", "Главный");
+    EXPECT_TRUE(ui.ScriptUsed());
+}
+
+TEST_F(ConfigProgramTest, ACameraEditedOnEveryTabIsWhatTheStationReadsAndFollows)
+{
+    ConfigStartup::Steps run;
+    run.showSplash = [] {};
+    run.form.monitors = &monitors;
+    run.form.runDialog = [this](QDialog &dialog) { return fill(dialog); };
+    run.runMainForm = [&](TfrmMain &form) {
+        editCameraOnEveryTab(form);
+        form.close();
+        return 0;
+    };
+    EXPECT_EQ(ConfigStartup::Run(0, run), 0);
+
+    const QString camFile = path(QStringLiteral("cfg/IPCams/Въезд.cam"));
+    FakeClock clock;  // Monday, 11 March 2024, 10:00
+    TimedCam cam(nullptr, clock);
+    cam.LoadFromFile(camFile);
+    EXPECT_EQ(cam.CamName(), QStringLiteral("Въезд"));
+    EXPECT_EQ(cam.Host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(cam.Port(), camera.port());
+    EXPECT_EQ(cam.Path(), QStringLiteral("/video.mjpg"));
+    EXPECT_EQ(cam.Password(), QStringLiteral("новая тайна"));
+    EXPECT_FALSE(cam.Autostart());
+    EXPECT_EQ(cam.FramePause(), 40);
+    EXPECT_FALSE(cam.DropFrames());
+    EXPECT_EQ(cam.ImageTimeOut(), 5000);
+    EXPECT_EQ(cam.Caption(), QStringLiteral("Главный въезд"));
+    EXPECT_EQ(cam.CaptionPosition(), TCaptionPosition::cpBottom);
+    EXPECT_EQ(cam.CaptionAlign(), TCaptionAlign::caCenter);
+    EXPECT_EQ(cam.DateTimeFormatString(), QStringLiteral("hh:nn:ss"));
+    EXPECT_EQ(cam.RotateAngle(), 180);
+    EXPECT_TRUE(cam.ReflectHorizontal());
+    EXPECT_EQ(cam.CaptionFont(), [] {
+        TextFont f;
+        f.name = QStringLiteral("Tahoma");
+        f.size = 10;
+        f.bold = true;
+        f.color = Qt::white;
+        f.charset = 204;
+        return f;
+    }());
+    EXPECT_EQ(cam.CaptionBkColor(), 0x00800000);
+    EXPECT_EQ(cam.RecordDir(), path(QStringLiteral("records")));
+    EXPECT_EQ(cam.MaxSceneAge(), 30);
+    EXPECT_TRUE(cam.UseMinDiskFreeSpace());
+    EXPECT_EQ(cam.MinDiskFreeSpace(), 2000 * 1048576LL);
+    EXPECT_EQ(cam.PreRecordingBuffer()->MaxTime(), 4000);
+    EXPECT_EQ(cam.PostAlarmRecordingTime(), 6000);
+    EXPECT_EQ(cam.MotionDetector()->Columns(), 16);
+    EXPECT_EQ(cam.MotionDetector()->Rows(), 12);
+    EXPECT_DOUBLE_EQ(cam.MotionDetector()->Threshold(), 2.5);
+    EXPECT_DOUBLE_EQ(cam.MotionDetector()->GlobalSensitivity(), 8.0);
+    EXPECT_EQ(cam.CommandMethod(), QStringLiteral("POST"));
+    EXPECT_EQ(cam.Command(CommandProperty::MoveLeftCommand), QStringLiteral("/ptz?move=left"));
+    EXPECT_EQ(cam.Command(CommandProperty::EnableOut1Command), QStringLiteral("/io?out1=1"));
+    EXPECT_EQ(cam.Command(CommandProperty::Preset3Command), QStringLiteral("/ptz?preset=3"));
+    EXPECT_EQ(cam.Command(CommandProperty::RestartCommand), QStringLiteral("/reboot"));
+    EXPECT_TRUE(cam.RecordTitles());
+    EXPECT_EQ(cam.TitlesChannelID(), 5);
+    EXPECT_TRUE(cam.Sheduler()->Active);
+    QStringList items;
+    for (int i = 0; i < cam.Sheduler()->Items.Count(); ++i)
+        items << cam.Sheduler()->Items.GetItem(i).ToText();
+    EXPECT_EQ(items, (QStringList{"1 8:00:00 18:00:00 2", "2 8:00:00 18:00:00 3", "3 8:00:00 18:00:00 3"}));
+
+    // The station's control follows the drawn schedule second by second.
+    const struct { QDateTime at; bool connecting, recording, detecting; } steps[] = {
+        {QDateTime(QDate(2024, 3, 11), QTime(10, 0)), true, true, false},   // Monday: recorded
+        {QDateTime(QDate(2024, 3, 11), QTime(19, 0)), false, false, false}, // after 18:00: off
+        {QDateTime(QDate(2024, 3, 12), QTime(9, 0)), true, true, true},     // Tuesday: by the detector
+        {QDateTime(QDate(2024, 3, 14), QTime(9, 0)), false, false, false},  // Thursday: nothing drawn
+    };
+    for (const auto &step : steps) {
+        clock.setNow(step.at);
+        cam.DoTimer();
+        EXPECT_EQ(cam.IsConnecting(), step.connecting) << step.at.toString().toStdString();
+        EXPECT_EQ(cam.RecordingStarted(), step.recording) << step.at.toString().toStdString();
+        EXPECT_EQ(cam.MotionDetection(), step.detecting) << step.at.toString().toStdString();
+    }
+    cam.Disconnect();
+
+    // The view and the screen made beside it read back as their dialogs made them.
+    TView view;
+    ASSERT_TRUE(view.LoadFromFile(path(QStringLiteral("cfg/Views/Зал.vw"))));
+    EXPECT_EQ(view.size(), QSize(960, 720));
+    EXPECT_EQ(view.Items().size(), 4);
+    TVideoScreen screen(&monitors);
+    ASSERT_TRUE(screen.LoadFromFile(path(QStringLiteral("cfg/Screens/Главный.sc"))));
+    EXPECT_EQ(screen.ScreenName(), QStringLiteral("Главный"));
 }
 
 } // namespace
