@@ -44,23 +44,16 @@ QLineEdit *TfrmIPCam::commandField(CommandProperty property, QWidget *parent, co
 void TfrmIPCam::buildConnectionTab(QWidget *tab)
 {
     QGroupBox *camera = Group(tab, QString(), QRect(8, 8, 526, 400), "grpbxCamera");
-    Label(camera, QStringLiteral("Имя камеры"), 16, 18);
-    m_edtCamName = Edit(camera, "edtCamName", QRect(16, 34, 250, 21));
+    m_edtCamName = LabeledEdit(camera, QStringLiteral("Имя камеры"), {16, 18}, "edtCamName", QRect(16, 34, 250, 21));
     m_edtCamName->setToolTip(QStringLiteral("Уникальное имя камеры"));
     SetNameFilter(m_edtCamName);
     m_chkbxAutostart = Check(camera, "chkbxAutostart", QStringLiteral("Автоподключение при старте программы"), 284, 36);
 
     QGroupBox *connection = Group(camera, QStringLiteral("Параметры соединения"), QRect(16, 66, 494, 190), "grpbxConnection");
-    Label(connection, QStringLiteral("Хост:"), 12, 20);
-    m_edtHost = Edit(connection, "edtHost", QRect(12, 36, 200, 21));
-    LimitTyping(m_edtHost, 100);
-    Label(connection, QStringLiteral("Порт"), 220, 20);
-    m_edtPort = Edit(connection, "edtPort", QRect(220, 36, 60, 21));
-    LimitTyping(m_edtPort, 5);
+    m_edtHost = LabeledEdit(connection, QStringLiteral("Хост:"), {12, 20}, "edtHost", QRect(12, 36, 200, 21), 100);
+    m_edtPort = LabeledEdit(connection, QStringLiteral("Порт"), {220, 20}, "edtPort", QRect(220, 36, 60, 21), 5);
     SetNumberFilter(m_edtPort);
-    Label(connection, QStringLiteral("URI"), 288, 20);
-    m_edtURI = Edit(connection, "edtURI", QRect(288, 36, 140, 21));
-    LimitTyping(m_edtURI, 100);
+    m_edtURI = LabeledEdit(connection, QStringLiteral("URI"), {288, 20}, "edtURI", QRect(288, 36, 140, 21), 100);
     Label(connection, QStringLiteral("HTTP"), 436, 20);
     m_cmbxHTTPVersion = List(connection, "cmbxHTTPVersion", {QStringLiteral("1.0"), QStringLiteral("1.1")},
                              QRect(436, 36, 50, 21), true);
@@ -71,22 +64,16 @@ void TfrmIPCam::buildConnectionTab(QWidget *tab)
                                        CamPageRules::FramePauseText);
     m_chkbxDropFrames = Check(connection, "chkbxDropFrames", QStringLiteral("Отбрасывать лишние кадры"), 12, 106);
 
-    Label(connection, QStringLiteral("Таймаут (мсек)"), 12, 132);
-    m_edtTimeOut = Edit(connection, "edtTimeOut", QRect(12, 148, 80, 21));
-    LimitTyping(m_edtTimeOut, 6);
+    m_edtTimeOut = LabeledEdit(connection, QStringLiteral("Таймаут (мсек)"), {12, 132}, "edtTimeOut", QRect(12, 148, 80, 21), 6);
     SetNumberFilter(m_edtTimeOut);
     Label(connection, QStringLiteral("Режим"), 104, 132);
     m_cmbxResponseType = List(connection, "cmbxResponseType", {QStringLiteral("Обычный"), QStringLiteral("Совместимость")},
                               QRect(104, 148, 120, 21));
 
     m_chkbxUseAuth = Check(connection, "chkbxUseAuth", QStringLiteral("Использовать HTTP авторизацию:"), 250, 106);
-    Label(connection, QStringLiteral("Пользователь"), 250, 132);
-    m_edtUserName = Edit(connection, "edtUserName", QRect(250, 148, 110, 21));
-    LimitTyping(m_edtUserName, 15);
-    Label(connection, QStringLiteral("Пароль"), 370, 132);
-    m_edtPassword = Edit(connection, "edtPassword", QRect(370, 148, 110, 21));
+    m_edtUserName = LabeledEdit(connection, QStringLiteral("Пользователь"), {250, 132}, "edtUserName", QRect(250, 148, 110, 21), 15);
+    m_edtPassword = LabeledEdit(connection, QStringLiteral("Пароль"), {370, 132}, "edtPassword", QRect(370, 148, 110, 21), 15);
     m_edtPassword->setEchoMode(QLineEdit::Password);
-    LimitTyping(m_edtPassword, 15);
 
     QGroupBox *proxy = Group(camera, QStringLiteral("HTTP прокси-сервер"), QRect(16, 264, 494, 124), "grpbxProxy");
     m_chkbxUseProxy = Check(proxy, "chkbxUseProxy", QStringLiteral("Использовать Proxy-сервер"), 12, 20);
@@ -143,8 +130,7 @@ void TfrmIPCam::buildArchiveTab(QWidget *tab)
 {
     QGroupBox *box = Group(tab, QString(), QRect(8, 8, 526, 408), "grpbxRecording");
     m_chkbxEnableRecording = Check(box, "chkbxEnableRecording", QStringLiteral("Включить запись"), 12, 16);
-    Label(box, QStringLiteral("Папка для записи:"), 12, 40);
-    m_edtRecordDir = Edit(box, "edtRecordDir", QRect(12, 56, 470, 21));
+    m_edtRecordDir = LabeledEdit(box, QStringLiteral("Папка для записи:"), {12, 40}, "edtRecordDir", QRect(12, 56, 470, 21));
     auto *btbtnRecordDir = new QPushButton(QStringLiteral("..."), box);
     btbtnRecordDir->setObjectName(QStringLiteral("btbtnRecordDir"));
     btbtnRecordDir->setGeometry(486, 56, 25, 21);
@@ -445,24 +431,14 @@ void TfrmIPCam::buildTitlesTab(QWidget *tab)
     connect(btnSelectFont, &QPushButton::clicked, this, &TfrmIPCam::btnSelectFontClick);
 
     QGroupBox *server = Group(box, QStringLiteral("Внешний источник титров: "), QRect(12, 194, 502, 136), "grpbxTitlesServer");
-    Label(server, QStringLiteral("IP:"), 8, 26);
-    m_edtTitlesSeverIP = Edit(server, "edtTitlesSeverIP", QRect(60, 22, 150, 21));
-    LimitTyping(m_edtTitlesSeverIP, 15);
+    m_edtTitlesSeverIP = LabeledEdit(server, QStringLiteral("IP:"), {8, 26}, "edtTitlesSeverIP", QRect(60, 22, 150, 21), 15);
     SetAddressFilter(m_edtTitlesSeverIP);
-    Label(server, QStringLiteral("Порт:"), 230, 26);
-    m_edtTitlesSeverPort = Edit(server, "edtTitlesSeverPort", QRect(280, 22, 60, 21));
-    LimitTyping(m_edtTitlesSeverPort, 5);
+    m_edtTitlesSeverPort = LabeledEdit(server, QStringLiteral("Порт:"), {230, 26}, "edtTitlesSeverPort", QRect(280, 22, 60, 21), 5);
     SetTitlesFilter(m_edtTitlesSeverPort);
-    Label(server, QStringLiteral("Логин:"), 8, 56);
-    m_edtTitlesSeverLogin = Edit(server, "edtTitlesSeverLogin", QRect(60, 52, 150, 21));
-    LimitTyping(m_edtTitlesSeverLogin, 16);
-    Label(server, QStringLiteral("Пароль:"), 230, 56);
-    m_edtTitlesSeverPass = Edit(server, "edtTitlesSeverPass", QRect(280, 52, 150, 21));
+    m_edtTitlesSeverLogin = LabeledEdit(server, QStringLiteral("Логин:"), {8, 56}, "edtTitlesSeverLogin", QRect(60, 52, 150, 21), 16);
+    m_edtTitlesSeverPass = LabeledEdit(server, QStringLiteral("Пароль:"), {230, 56}, "edtTitlesSeverPass", QRect(280, 52, 150, 21), 16);
     m_edtTitlesSeverPass->setEchoMode(QLineEdit::Password);
-    LimitTyping(m_edtTitlesSeverPass, 16);
-    Label(server, QStringLiteral("Канал:"), 8, 86);
-    m_edtTitlesChannelID = Edit(server, "edtTitlesChannelID", QRect(60, 82, 60, 21));
-    LimitTyping(m_edtTitlesChannelID, 16);
+    m_edtTitlesChannelID = LabeledEdit(server, QStringLiteral("Канал:"), {8, 86}, "edtTitlesChannelID", QRect(60, 82, 60, 21), 16);
     SetTitlesFilter(m_edtTitlesChannelID);
     m_chbxSafePass = Check(server, "chbxSafePass", QStringLiteral("Безопасная проверка пароля"), 8, 110);
 }

@@ -51,6 +51,16 @@ void setFilter(QLineEdit *edit, const QString &allowed)
 
 } // namespace
 
+QLineEdit *LabeledEdit(QWidget *parent, const QString &label, QPoint labelAt, const char *name, const QRect &geometry,
+                       int typingLimit)
+{
+    Label(parent, label, labelAt.x(), labelAt.y());
+    QLineEdit *edit = Edit(parent, name, geometry);
+    if (typingLimit > 0)
+        LimitTyping(edit, typingLimit);
+    return edit;
+}
+
 void LimitTyping(QLineEdit *edit, int characters)
 {
     edit->setProperty(kTypingLimit, characters);

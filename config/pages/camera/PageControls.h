@@ -41,6 +41,10 @@ inline QLineEdit *Edit(QWidget *parent, const char *name, const QRect &geometry)
     return edit;
 }
 
+// An edit under (or beside) its label; typing limited to that many characters when a limit is given.
+QLineEdit *LabeledEdit(QWidget *parent, const QString &label, QPoint labelAt, const char *name, const QRect &geometry,
+                       int typingLimit = 0);
+
 inline QCheckBox *Check(QWidget *parent, const char *name, const QString &text, int x, int y, int width = 0)
 {
     auto *box = new QCheckBox(text, parent);
