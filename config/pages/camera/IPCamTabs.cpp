@@ -47,9 +47,9 @@ void TfrmIPCam::buildConnectionTab(QWidget *tab)
     m_edtCamName = LabeledEdit(camera, QStringLiteral("Имя камеры"), {16, 18}, "edtCamName", QRect(16, 34, 250, 21));
     m_edtCamName->setToolTip(QStringLiteral("Уникальное имя камеры"));
     SetNameFilter(m_edtCamName);
-    m_chkbxAutostart = Check(camera, "chkbxAutostart", QStringLiteral("Автоподключение при старте программы"), 284, 36);
+    m_chkbxAutostart = Check(camera, "chkbxAutostart", QStringLiteral("Автоподключение при старте программы"), 16, 60);
 
-    QGroupBox *connection = Group(camera, QStringLiteral("Параметры соединения"), QRect(16, 66, 494, 190), "grpbxConnection");
+    QGroupBox *connection = Group(camera, QStringLiteral("Параметры соединения"), QRect(16, 84, 494, 182), "grpbxConnection");
     m_edtHost = LabeledEdit(connection, QStringLiteral("Хост:"), {12, 20}, "edtHost", QRect(12, 36, 200, 21), 100);
     m_edtPort = LabeledEdit(connection, QStringLiteral("Порт"), {220, 20}, "edtPort", QRect(220, 36, 60, 21), 5);
     SetNumberFilter(m_edtPort);
@@ -64,33 +64,33 @@ void TfrmIPCam::buildConnectionTab(QWidget *tab)
                                        CamPageRules::FramePauseText);
     m_chkbxDropFrames = Check(connection, "chkbxDropFrames", QStringLiteral("Отбрасывать лишние кадры"), 12, 106);
 
-    m_edtTimeOut = LabeledEdit(connection, QStringLiteral("Таймаут (мсек)"), {12, 132}, "edtTimeOut", QRect(12, 148, 80, 21), 6);
+    m_edtTimeOut = LabeledEdit(connection, QStringLiteral("Таймаут (мсек)"), {12, 132}, "edtTimeOut", QRect(12, 148, 90, 21), 6);
     SetNumberFilter(m_edtTimeOut);
-    Label(connection, QStringLiteral("Режим"), 104, 132);
+    Label(connection, QStringLiteral("Режим"), 120, 132);
     m_cmbxResponseType = List(connection, "cmbxResponseType", {QStringLiteral("Обычный"), QStringLiteral("Совместимость")},
-                              QRect(104, 148, 120, 21));
+                              QRect(120, 148, 120, 21));
 
     m_chkbxUseAuth = Check(connection, "chkbxUseAuth", QStringLiteral("Использовать HTTP авторизацию:"), 250, 106);
     m_edtUserName = LabeledEdit(connection, QStringLiteral("Пользователь"), {250, 132}, "edtUserName", QRect(250, 148, 110, 21), 15);
     m_edtPassword = LabeledEdit(connection, QStringLiteral("Пароль"), {370, 132}, "edtPassword", QRect(370, 148, 110, 21), 15);
     m_edtPassword->setEchoMode(QLineEdit::Password);
 
-    QGroupBox *proxy = Group(camera, QStringLiteral("HTTP прокси-сервер"), QRect(16, 264, 494, 124), "grpbxProxy");
-    m_chkbxUseProxy = Check(proxy, "chkbxUseProxy", QStringLiteral("Использовать Proxy-сервер"), 12, 20);
-    m_proxyLabels[0] = Label(proxy, QStringLiteral("Хост Proxy"), 12, 44, "lblProxyHost");
-    m_edtProxyHost = Edit(proxy, "edtProxyHost", QRect(12, 60, 200, 21));
-    m_proxyLabels[1] = Label(proxy, QStringLiteral(":"), 214, 62, "lblProxyColon");
-    m_proxyLabels[2] = Label(proxy, QStringLiteral("Порт Proxy"), 220, 44, "lblProxyPort");
-    m_edtProxyPort = Edit(proxy, "edtProxyPort", QRect(220, 60, 60, 21));
+    QGroupBox *proxy = Group(camera, QStringLiteral("HTTP прокси-сервер"), QRect(16, 272, 494, 122), "grpbxProxy");
+    m_chkbxUseProxy = Check(proxy, "chkbxUseProxy", QStringLiteral("Использовать Proxy-сервер"), 12, 18);
+    m_proxyLabels[0] = Label(proxy, QStringLiteral("Хост Proxy"), 12, 40, "lblProxyHost");
+    m_edtProxyHost = Edit(proxy, "edtProxyHost", QRect(12, 56, 200, 21));
+    m_proxyLabels[1] = Label(proxy, QStringLiteral(":"), 214, 58, "lblProxyColon");
+    m_proxyLabels[2] = Label(proxy, QStringLiteral("Порт Proxy"), 220, 40, "lblProxyPort");
+    m_edtProxyPort = Edit(proxy, "edtProxyPort", QRect(220, 56, 60, 21));
     SetNumberFilter(m_edtProxyPort);
-    m_proxyLabels[3] = Label(proxy, QStringLiteral("Proxy пользователь"), 296, 44, "lblProxyUserName");
-    m_edtProxyUserName = Edit(proxy, "edtProxyUserName", QRect(296, 60, 90, 21));
+    m_chkbxUseProxyAuth = Check(proxy, "chkbxUseProxyAuth", QStringLiteral("Использовать Proxy авторизацию"), 222, 18);
+    m_proxyLabels[3] = Label(proxy, QStringLiteral("Proxy пользователь"), 12, 80, "lblProxyUserName");
+    m_edtProxyUserName = Edit(proxy, "edtProxyUserName", QRect(12, 96, 200, 21));
     LimitTyping(m_edtProxyUserName, 15);
-    m_proxyLabels[4] = Label(proxy, QStringLiteral("Proxy Пароль"), 394, 44, "lblProxyPassword");
-    m_edtProxyPassword = Edit(proxy, "edtProxyPassword", QRect(394, 60, 90, 21));
+    m_proxyLabels[4] = Label(proxy, QStringLiteral("Proxy Пароль"), 220, 80, "lblProxyPassword");
+    m_edtProxyPassword = Edit(proxy, "edtProxyPassword", QRect(220, 96, 140, 21));
     m_edtProxyPassword->setEchoMode(QLineEdit::Password);
     LimitTyping(m_edtProxyPassword, 15);
-    m_chkbxUseProxyAuth = Check(proxy, "chkbxUseProxyAuth", QStringLiteral("Использовать Proxy авторизацию"), 12, 92);
     connect(m_chkbxUseProxy, &QCheckBox::toggled, this, &TfrmIPCam::setProxyControlsEnabled);
 }
 
