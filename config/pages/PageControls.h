@@ -1,0 +1,28 @@
+#pragma once
+
+#include "tree/ConfigNode.h"
+
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+// Pieces the small editor pages (command button, access client) are built of.
+
+// The pages' font, Tahoma 8 pt.
+void SetPageFont(QWidget *page);
+// A raised bar across the top of the page, following its width, with "Применить" (100 x 25 at 8,8).
+QPushButton *AddApplyBar(QWidget *page, int height);
+QLabel *PageLabel(QWidget *parent, const QString &text, const QRect &at);
+QLineEdit *PageEdit(QWidget *parent, const QString &name, const QRect &at);
+// A spin edit that keeps its value within min..max (a value set from outside goes to the nearest bound).
+QSpinBox *PageSpinEdit(QWidget *parent, const QString &name, int min, int max, const QRect &at);
+
+// After "Применить": a node of the page's kind takes as its path the folder of the page's file, the
+// node's caption and the kind's extension, which is the file's own path as long as the tree names the
+// node after its file.
+void SetNodePathFromCaption(TConfigTreeNode *node, TNodeKind kind, const QString &fileName);
