@@ -2,7 +2,6 @@
 // container, templates and their names, failing writes; the question when the page goes (selection,
 // deletion, rename, closing the configurator); a live test with a fake camera and its threads stopped.
 #include "CameraRig.h"
-#include "ConfigTestSupport.h"
 #include "FakeCamera.h"
 #include "FakeMonitorList.h"
 #include "FaultyFileOps.h"
@@ -11,6 +10,7 @@
 #include "main/ConfigTree.h"
 #include "main/MainForm.h"
 #include "NearColor.h"
+#include "PageTestSupport.h"
 #include "pages/view/ViewPage.h"
 #include "TestJpeg.h"
 #include "ThreadIds.h"
@@ -24,8 +24,6 @@
 #include <QAction>
 #include <QImage>
 #include <QScrollArea>
-#include <QTest>
-#include <QVBoxLayout>
 
 #include <cerrno>
 
@@ -55,25 +53,10 @@ protected:
     QByteArray readView(const QString &name) const { return read(QStringLiteral("cfg/Views/") + name + QStringLiteral(".vw")); }
 
     // The page of a file in a shown, active window (focus only works there).
-    TfrmView *open(const QString &file)
-    {
-        host = std::make_unique<QWidget>();
-        host->resize(900, 650);
-        auto *layout = new QVBoxLayout(host.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *page = new TfrmView(host.get());
-        page->SetFileName(file);
-        layout->addWidget(page);
-        host->show();
-        host->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(host.get()));
-        return page;
-    }
+    TfrmView *open(const QString &file) { return ShowPage(host, new TfrmView, file); }
     static QAbstractButton *button(const TfrmView *page, const char *name)
     {
-        auto *b = page->findChild<QAbstractButton *>(QString::fromLatin1(name));
-        EXPECT_NE(b, nullptr) << name;
-        return b;
+        return Child<QAbstractButton>(page, QString::fromLatin1(name));
     }
     static void moveFirstContainer(TfrmView *page, const QPoint &to)
     {
