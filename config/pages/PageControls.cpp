@@ -2,6 +2,7 @@
 
 #include "tree/FileGroups.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTabWidget>
 
 namespace {
 
@@ -32,29 +34,37 @@ private:
 
 } // namespace
 
-void SetPageFont(QWidget *page)
+ApplyPageFrame SetUpApplyPage(QWidget *page, const QString &pageControlName)
 {
     page->setFont(QFont(QStringLiteral("Tahoma"), 8));
-}
-
-QPushButton *AddApplyBar(QWidget *page, int height)
-{
     auto *bar = new QFrame(page);
     bar->setObjectName(QStringLiteral("pnlTop"));
     bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    bar->setGeometry(0, 0, page->width(), height);
+    bar->setGeometry(0, 0, page->width(), ApplyPageFrame::kTopBarHeight);
     new FollowWidth(page, bar);
     auto *apply = new QPushButton(page->style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Применить"), bar);
     apply->setObjectName(QStringLiteral("btbtnApply"));
     apply->setGeometry(8, 8, 100, 25);
-    return apply;
+    auto *pages = new QTabWidget(page);
+    pages->setObjectName(pageControlName);
+    pages->setGeometry(8, 54, 550, 450);
+    return {apply, pages};
 }
 
-QLabel *PageLabel(QWidget *parent, const QString &text, const QRect &at)
+QLabel *PageLabel(QWidget *parent, const QString &text, const QRect &at, const QString &name)
 {
     auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
     label->setGeometry(at);
     return label;
+}
+
+QCheckBox *PageCheckBox(QWidget *parent, const QString &name, const QString &text, const QRect &at)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setGeometry(at);
+    return box;
 }
 
 QLineEdit *PageEdit(QWidget *parent, const QString &name, const QRect &at)

@@ -157,6 +157,22 @@ protected:
     void exercise(TfrmMain &form);
     void exercisePages(TfrmMain &form);
 
+    // The program started as its main block starts it, the operator's part played by `operate`.
+    void runConfigurator(const std::function<void(TfrmMain &form)> &operate)
+    {
+        ConfigStartup::Steps run;
+        run.showSplash = [] {};
+        run.form.monitors = &monitors;
+        run.form.runDialog = [this](QDialog &dialog) { return fill(dialog); };
+        run.runMainForm = [&](TfrmMain &form) {
+            operate(form);
+            form.close();
+            return 0;
+        };
+        EXPECT_EQ(ConfigStartup::Run(0, run), 0);
+        EXPECT_TRUE(ui.ScriptUsed());
+    }
+
     // Adds a file through its group page's button and dialog; the page of its node once it is selected.
     template <typename Page>
     Page *add(TfrmMain &form, FileGroupId group, const char *button, const char *caption)
@@ -274,17 +290,7 @@ void ConfigProgramTest::exercise(TfrmMain &form)
 
 TEST_F(ConfigProgramTest, MakesReadsRenamesAndDeletesACameraAViewAndAScreen)
 {
-    ConfigStartup::Steps run;
-    run.showSplash = [] {};
-    run.form.monitors = &monitors;
-    run.form.runDialog = [this](QDialog &dialog) { return fill(dialog); };
-    run.runMainForm = [&](TfrmMain &form) {
-        exercise(form);
-        form.close();
-        return 0;
-    };
-    EXPECT_EQ(ConfigStartup::Run(0, run), 0);
-    EXPECT_TRUE(ui.ScriptUsed());
+    runConfigurator([this](TfrmMain &form) { exercise(form); });
 }
 
 // Binds a container to a file through its context menu, as the operator chooses it there.
@@ -432,17 +438,7 @@ void ConfigProgramTest::exercisePages(TfrmMain &form)
 
 TEST_F(ConfigProgramTest, MakesACameraAButtonAClientAViewAndAScreenOnTheirPagesThatTheStationShows)
 {
-    ConfigStartup::Steps run;
-    run.showSplash = [] {};
-    run.form.monitors = &monitors;
-    run.form.runDialog = [this](QDialog &dialog) { return fill(dialog); };
-    run.runMainForm = [&](TfrmMain &form) {
-        exercisePages(form);
-        form.close();
-        return 0;
-    };
-    EXPECT_EQ(ConfigStartup::Run(0, run), 0);
-    EXPECT_TRUE(ui.ScriptUsed());
+    runConfigurator([this](TfrmMain &form) { exercisePages(form); });
 }
 
 } // namespace

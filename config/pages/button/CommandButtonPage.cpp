@@ -27,16 +27,13 @@ const QString kGet = QStringLiteral("GET");
 } // namespace
 
 TfrmCommandButton::TfrmCommandButton(QWidget *parent)
-    : TConfigPage(parent)
+    : TFilePage(parent)
 {
     setObjectName(QStringLiteral("frmCommandButton"));
-    SetPageFont(this);
-    m_btbtnApply = AddApplyBar(this, kTopBarHeight);
+    const ApplyPageFrame frame = SetUpApplyPage(this, QStringLiteral("pgctrlButtonProp"));
+    m_btbtnApply = frame.apply;
+    m_pgctrlButtonProp = frame.pages;
     connect(m_btbtnApply, &QPushButton::clicked, this, [this] { btbtnApplyClick(); });
-
-    m_pgctrlButtonProp = new QTabWidget(this);
-    m_pgctrlButtonProp->setObjectName(QStringLiteral("pgctrlButtonProp"));
-    m_pgctrlButtonProp->setGeometry(8, 54, 550, 450);
     m_pgctrlButtonProp->addTab(buildGeneralTab(), QStringLiteral("Общие параметры"));
     m_pgctrlButtonProp->addTab(buildRequestTab(1, m_requests[0]), QStringLiteral("Команда при нажатии на кнопку"));
     m_pgctrlButtonProp->addTab(buildRequestTab(2, m_requests[1]), QStringLiteral("Команда при отпускании кнопки"));
@@ -63,12 +60,10 @@ QWidget *TfrmCommandButton::buildGeneralTab()
     browse->setObjectName(QStringLiteral("btbtnBrowseGlyph"));
     browse->setGeometry(424, 118, 90, 25);
     connect(browse, &QPushButton::clicked, this, &TfrmCommandButton::btbtnBrowseGlyphClick);
-    m_chkbxRepeatCommand = new QCheckBox(QStringLiteral("Повторять команду при удержании кнопки нажатой через"), tab);
-    m_chkbxRepeatCommand->setObjectName(QStringLiteral("chkbxRepeatCommand"));
-    m_chkbxRepeatCommand->setGeometry(16, 160, 340, 17);
+    m_chkbxRepeatCommand = PageCheckBox(tab, QStringLiteral("chkbxRepeatCommand"),
+                                        QStringLiteral("Повторять команду при удержании кнопки нажатой через"), QRect(16, 160, 340, 17));
     m_spnedtRepeatInterval = PageSpinEdit(tab, QStringLiteral("spnedtRepeatInterval"), 100, 10000, QRect(360, 158, 70, 21));
-    m_lblRepeatInterval = PageLabel(tab, QStringLiteral("мсек"), QRect(436, 160, 40, 17));
-    m_lblRepeatInterval->setObjectName(QStringLiteral("lblRepeatInterval"));
+    m_lblRepeatInterval = PageLabel(tab, QStringLiteral("мсек"), QRect(436, 160, 40, 17), QStringLiteral("lblRepeatInterval"));
     connect(m_chkbxRepeatCommand, &QCheckBox::toggled, this, &TfrmCommandButton::UpdateEnabling);
     return tab;
 }
@@ -79,6 +74,25 @@ QWidget *TfrmCommandButton::buildRequestTab(int n, RequestTab &t)
     const auto name = [&](const char *base) { return QString::fromLatin1(base) + digit; };
     auto *tab = new QWidget;
     tab->setObjectName(name("TabSheet"));
+    // A user and a password side by side, each under its label, no longer than the limit when typed.
+    struct Credential
+    {
+        QLabel **label;
+        QLineEdit **edit;
+        const char *labelName;
+        const char *editName;
+        QString caption;
+    };
+    const auto credentials = [&](QWidget *group, int top, const Credential &user, const Credential &password) {
+        int left = 12;
+        for (const Credential &field : {user, password}) {
+            *field.label = PageLabel(group, field.caption, QRect(left, top, 150, 14), name(field.labelName));
+            *field.edit = PageEdit(group, name(field.editName), QRect(left, top + 16, 150, 21));
+            SetTypingFilter(*field.edit, TypedChars::Any, kCredentialLength);
+            left += 164;
+        }
+        (*password.edit)->setEchoMode(QLineEdit::Password);
+    };
 
     auto *request = new QGroupBox(QStringLiteral("Параметры запроса"), tab);
     request->setObjectName(name("grpbxRequest"));
@@ -96,43 +110,21 @@ QWidget *TfrmCommandButton::buildRequestTab(int n, RequestTab &t)
     PageLabel(request, QStringLiteral("URI"), QRect(12, 68, 100, 14));
     t.uri = PageEdit(request, name("edtURI"), QRect(12, 84, 500, 21));
     SetTypingFilter(t.uri, TypedChars::Any, kUriLength);
-    t.useAuth = new QCheckBox(QStringLiteral("Использовать HTTP авторизацию:"), request);
-    t.useAuth->setObjectName(name("chkbxUseAuth"));
-    t.useAuth->setGeometry(12, 114, 300, 17);
-    t.lblUser = PageLabel(request, QStringLiteral("Пользователь"), QRect(12, 136, 150, 14));
-    t.lblUser->setObjectName(name("lblUserName"));
-    t.user = PageEdit(request, name("edtUserName"), QRect(12, 152, 150, 21));
-    SetTypingFilter(t.user, TypedChars::Any, kCredentialLength);
-    t.lblPassword = PageLabel(request, QStringLiteral("Пароль"), QRect(176, 136, 150, 14));
-    t.lblPassword->setObjectName(name("lblPassword"));
-    t.password = PageEdit(request, name("edtPassword"), QRect(176, 152, 150, 21));
-    t.password->setEchoMode(QLineEdit::Password);
-    SetTypingFilter(t.password, TypedChars::Any, kCredentialLength);
+    t.useAuth = PageCheckBox(request, name("chkbxUseAuth"), QStringLiteral("Использовать HTTP авторизацию:"), QRect(12, 114, 300, 17));
+    credentials(request, 136, {&t.lblUser, &t.user, "lblUserName", "edtUserName", QStringLiteral("Пользователь")},
+                {&t.lblPassword, &t.password, "lblPassword", "edtPassword", QStringLiteral("Пароль")});
 
     auto *proxy = new QGroupBox(QStringLiteral("HTTP прокси-сервер"), tab);
     proxy->setObjectName(name("grpbxProxy"));
     proxy->setGeometry(8, 206, 526, 200);
-    t.useProxy = new QCheckBox(QStringLiteral("Использовать Proxy-сервер"), proxy);
-    t.useProxy->setObjectName(name("chkbxUseProxy"));
-    t.useProxy->setGeometry(12, 24, 300, 17);
-    t.lblProxyHost = PageLabel(proxy, QStringLiteral("Хост Proxy"), QRect(12, 48, 200, 14));
-    t.lblProxyHost->setObjectName(name("lblProxyHost"));
+    t.useProxy = PageCheckBox(proxy, name("chkbxUseProxy"), QStringLiteral("Использовать Proxy-сервер"), QRect(12, 24, 300, 17));
+    t.lblProxyHost = PageLabel(proxy, QStringLiteral("Хост Proxy"), QRect(12, 48, 200, 14), name("lblProxyHost"));
     t.proxyHost = PageEdit(proxy, name("edtProxyHost"), QRect(12, 64, 300, 21));
-    t.lblProxyPort = PageLabel(proxy, QStringLiteral("Порт Proxy"), QRect(324, 48, 100, 14));
-    t.lblProxyPort->setObjectName(name("lblProxyPort"));
+    t.lblProxyPort = PageLabel(proxy, QStringLiteral("Порт Proxy"), QRect(324, 48, 100, 14), name("lblProxyPort"));
     t.proxyPort = PageSpinEdit(proxy, name("spnedtProxyPort"), 1, 65535, QRect(324, 64, 80, 21));
-    t.useProxyAuth = new QCheckBox(QStringLiteral("Использовать Proxy авторизацию"), proxy);
-    t.useProxyAuth->setObjectName(name("chkbxUseProxyAuth"));
-    t.useProxyAuth->setGeometry(12, 96, 300, 17);
-    t.lblProxyUser = PageLabel(proxy, QStringLiteral("Proxy пользователь"), QRect(12, 120, 150, 14));
-    t.lblProxyUser->setObjectName(name("lblProxyUserName"));
-    t.proxyUser = PageEdit(proxy, name("edtProxyUserName"), QRect(12, 136, 150, 21));
-    SetTypingFilter(t.proxyUser, TypedChars::Any, kCredentialLength);
-    t.lblProxyPassword = PageLabel(proxy, QStringLiteral("Proxy Пароль"), QRect(176, 120, 150, 14));
-    t.lblProxyPassword->setObjectName(name("lblProxyPassword"));
-    t.proxyPassword = PageEdit(proxy, name("edtProxyPassword"), QRect(176, 136, 150, 21));
-    t.proxyPassword->setEchoMode(QLineEdit::Password);
-    SetTypingFilter(t.proxyPassword, TypedChars::Any, kCredentialLength);
+    t.useProxyAuth = PageCheckBox(proxy, name("chkbxUseProxyAuth"), QStringLiteral("Использовать Proxy авторизацию"), QRect(12, 96, 300, 17));
+    credentials(proxy, 120, {&t.lblProxyUser, &t.proxyUser, "lblProxyUserName", "edtProxyUserName", QStringLiteral("Proxy пользователь")},
+                {&t.lblProxyPassword, &t.proxyPassword, "lblProxyPassword", "edtProxyPassword", QStringLiteral("Proxy Пароль")});
 
     for (QCheckBox *box : {t.useAuth, t.useProxy, t.useProxyAuth})
         connect(box, &QCheckBox::toggled, this, &TfrmCommandButton::UpdateEnabling);
@@ -163,16 +155,8 @@ void TfrmCommandButton::UpdateEnabling()
     }
 }
 
-void TfrmCommandButton::showEvent(QShowEvent *event)
+void TfrmCommandButton::Load()
 {
-    TConfigPage::showEvent(event);
-    if (!m_loaded)
-        load();
-}
-
-void TfrmCommandButton::load()
-{
-    m_loaded = true;
     // A missing file shows a new button's values.
     TButtonSettings settings = TButtonSettings::Initial();
     ButtonFile::Read(FileName(), &settings);

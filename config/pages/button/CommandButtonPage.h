@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/ConfigPage.h"
+#include "pages/FilePage.h"
 
 #include <array>
 
@@ -16,13 +16,11 @@ struct TCommandSet;
 
 // The command-button page: the button's caption, size, glyph and repetition, and the request a press
 // and a release send. It reads the button file when shown and writes it on "Применить".
-class TfrmCommandButton final : public TConfigPage
+class TfrmCommandButton final : public TFilePage
 {
     Q_OBJECT
 
 public:
-    static constexpr int kTopBarHeight = 41;
-
     explicit TfrmCommandButton(QWidget *parent = nullptr);
     ~TfrmCommandButton() override;
 
@@ -34,7 +32,7 @@ public:
     void UpdateEnabling();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void Load() override;
 
 private:
     // The controls of one request tab (n = 1 press, 2 release).
@@ -63,11 +61,9 @@ private:
 
     QWidget *buildGeneralTab();
     QWidget *buildRequestTab(int n, RequestTab &tab);
-    void load();
     static void showSet(RequestTab &tab, const TCommandSet &set);
     static void takeSet(const RequestTab &tab, TCommandSet &set);
 
-    bool m_loaded = false;
     QPushButton *m_btbtnApply;
     QTabWidget *m_pgctrlButtonProp;
     QLineEdit *m_edtButtonName = nullptr;

@@ -30,16 +30,13 @@ std::optional<TClientRefusal> CheckClientFields(const QString &serverIP, const Q
 }
 
 TfrmDorvantClient::TfrmDorvantClient(QWidget *parent)
-    : TConfigPage(parent)
+    : TFilePage(parent)
 {
     setObjectName(QStringLiteral("frmDorvantClient"));
-    SetPageFont(this);
-    m_btbtnApply = AddApplyBar(this, kTopBarHeight);
+    const ApplyPageFrame frame = SetUpApplyPage(this, QStringLiteral("pgctrlDorvantClientProp"));
+    m_btbtnApply = frame.apply;
+    m_pgctrlDorvantClientProp = frame.pages;
     connect(m_btbtnApply, &QPushButton::clicked, this, [this] { btbtnApplyClick(); });
-
-    m_pgctrlDorvantClientProp = new QTabWidget(this);
-    m_pgctrlDorvantClientProp->setObjectName(QStringLiteral("pgctrlDorvantClientProp"));
-    m_pgctrlDorvantClientProp->setGeometry(8, 54, 550, 450);
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("tbshtConnection"));
     m_pgctrlDorvantClientProp->addTab(tab, QStringLiteral("Общие параметры"));
@@ -53,25 +50,15 @@ TfrmDorvantClient::TfrmDorvantClient(QWidget *parent)
     PageLabel(tab, QStringLiteral("Пароль:"), QRect(232, 64, 200, 14));
     m_edtPassword = PageEdit(tab, QStringLiteral("edtPassword"), QRect(232, 80, 200, 21));
     m_edtPassword->setEchoMode(QLineEdit::Password);
-    m_chkbxMD5 = new QCheckBox(QStringLiteral("Безопасная проверка пароля"), tab);
-    m_chkbxMD5->setObjectName(QStringLiteral("chkbxMD5"));
-    m_chkbxMD5->setGeometry(16, 112, 300, 17);
+    m_chkbxMD5 = PageCheckBox(tab, QStringLiteral("chkbxMD5"), QStringLiteral("Безопасная проверка пароля"), QRect(16, 112, 300, 17));
     PageLabel(tab, QStringLiteral("ID точки прохода"), QRect(16, 140, 200, 14));
     m_edtControlPoint = PageEdit(tab, QStringLiteral("edtControlPoint"), QRect(16, 156, 200, 21));
 }
 
 TfrmDorvantClient::~TfrmDorvantClient() = default;
 
-void TfrmDorvantClient::showEvent(QShowEvent *event)
+void TfrmDorvantClient::Load()
 {
-    TConfigPage::showEvent(event);
-    if (!m_loaded)
-        load();
-}
-
-void TfrmDorvantClient::load()
-{
-    m_loaded = true;
     // A missing file shows the values of a post that read none.
     TProtectionPost post;
     post.LoadFromFile(FileName());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/ConfigPage.h"
+#include "pages/FilePage.h"
 
 #include <optional>
 
@@ -26,13 +26,11 @@ std::optional<TClientRefusal> CheckClientFields(const QString &serverIP, const Q
 
 // The access-client page: the access-control server, the login and the control point of one access
 // client. It reads the client file when shown and writes it on "Применить".
-class TfrmDorvantClient final : public TConfigPage
+class TfrmDorvantClient final : public TFilePage
 {
     Q_OBJECT
 
 public:
-    static constexpr int kTopBarHeight = 41;
-
     explicit TfrmDorvantClient(QWidget *parent = nullptr);
     ~TfrmDorvantClient() override;
 
@@ -40,12 +38,10 @@ public:
     bool btbtnApplyClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void Load() override;
 
 private:
-    void load();
 
-    bool m_loaded = false;
     QPushButton *m_btbtnApply;
     QTabWidget *m_pgctrlDorvantClientProp;
     QLineEdit *m_edtServerIP;

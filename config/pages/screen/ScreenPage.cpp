@@ -51,13 +51,6 @@ Widget *named(Widget *widget, const char *name)
     return widget;
 }
 
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &text, const QRect &at)
-{
-    auto *box = named(new QCheckBox(text, parent), name);
-    box->setGeometry(at);
-    return box;
-}
-
 QLineEdit *positionField(QWidget *parent, const char *name, const QString &caption, int top)
 {
     PageLabel(parent, caption, QRect(300, top + 3, 100, 17));
@@ -118,7 +111,7 @@ void TViewListBox::keyPressEvent(QKeyEvent *event)
 }
 
 TfrmScreenProp::TfrmScreenProp(MonitorList *monitors, QWidget *parent)
-    : TConfigPage(parent)
+    : TFilePage(parent)
     , m_monitors(monitors ? monitors : &MonitorList::System())
 {
     setObjectName(QStringLiteral("frmScreenProp"));
@@ -181,7 +174,7 @@ QWidget *TfrmScreenProp::buildViewsTab()
     connect(m_btbtnRemoveView, &QPushButton::clicked, this, [this] { MoveSelected(m_lstbxScreenViews); });
     connect(m_btbtnRemoveAllViews, &QPushButton::clicked, this, [this] { MoveAll(m_lstbxScreenViews); });
 
-    m_chkbxTimerEnable = checkBox(tab, "chkbxTimerEnable", QStringLiteral("Переключать виды автоматически"), QRect(8, 296, 300, 17));
+    m_chkbxTimerEnable = PageCheckBox(tab, QStringLiteral("chkbxTimerEnable"), QStringLiteral("Переключать виды автоматически"), QRect(8, 296, 300, 17));
     m_scrlbrTimerInterval = named(new QScrollBar(Qt::Horizontal, tab), "scrlbrTimerInterval");
     m_scrlbrTimerInterval->setGeometry(8, 322, 400, 17);
     m_scrlbrTimerInterval->setRange(kMinTimerSeconds, kMaxTimerSeconds);
@@ -221,9 +214,9 @@ QWidget *TfrmScreenProp::buildPositionTab()
     absent->setGeometry(12, 282, 16, 16);
     PageLabel(group, QStringLiteral("- Отсутствует"), QRect(34, 282, 200, 16));
 
-    m_chkbxFullScreen = checkBox(tab, "chkbxFullScreen", QStringLiteral("Во весь экран монитора"), QRect(300, 16, 240, 17));
-    m_chkbxFixedSize = checkBox(tab, "chkbxFixedSize", QStringLiteral("Запретить изменение размеров"), QRect(300, 40, 240, 17));
-    m_chkbxAlwaysOnTop = checkBox(tab, "chkbxAlwaysOnTop", QStringLiteral("Поверх всех окон"), QRect(300, 64, 240, 17));
+    m_chkbxFullScreen = PageCheckBox(tab, QStringLiteral("chkbxFullScreen"), QStringLiteral("Во весь экран монитора"), QRect(300, 16, 240, 17));
+    m_chkbxFixedSize = PageCheckBox(tab, QStringLiteral("chkbxFixedSize"), QStringLiteral("Запретить изменение размеров"), QRect(300, 40, 240, 17));
+    m_chkbxAlwaysOnTop = PageCheckBox(tab, QStringLiteral("chkbxAlwaysOnTop"), QStringLiteral("Поверх всех окон"), QRect(300, 64, 240, 17));
     m_edtLeft = positionField(tab, "edtLeft", QStringLiteral("Отступ слева:"), 100);
     m_edtTop = positionField(tab, "edtTop", QStringLiteral("Отступ сверху:"), 128);
     m_edtWidth = positionField(tab, "edtWidth", QStringLiteral("Ширина:"), 156);
@@ -240,9 +233,9 @@ QWidget *TfrmScreenProp::buildKeysTab()
     m_cmbxKey->addItem(QStringLiteral("---"));
     for (int k = 1; k <= kFunctionKeys; ++k)
         m_cmbxKey->addItem(QStringLiteral("F%1").arg(k));
-    m_chkbxCtrl = checkBox(tab, "chkbxCtrl", QStringLiteral("Ctrl"), QRect(8, 44, 100, 17));
-    m_chkbxShift = checkBox(tab, "chkbxShift", QStringLiteral("Shift"), QRect(8, 68, 100, 17));
-    m_chkbxAlt = checkBox(tab, "chkbxAlt", QStringLiteral("Alt"), QRect(8, 92, 100, 17));
+    m_chkbxCtrl = PageCheckBox(tab, QStringLiteral("chkbxCtrl"), QStringLiteral("Ctrl"), QRect(8, 44, 100, 17));
+    m_chkbxShift = PageCheckBox(tab, QStringLiteral("chkbxShift"), QStringLiteral("Shift"), QRect(8, 68, 100, 17));
+    m_chkbxAlt = PageCheckBox(tab, QStringLiteral("chkbxAlt"), QStringLiteral("Alt"), QRect(8, 92, 100, 17));
     return tab;
 }
 
@@ -250,11 +243,11 @@ QWidget *TfrmScreenProp::buildPropertiesTab()
 {
     auto *tab = named(new QWidget, "tbshtProperties");
     m_chkbxShowOnStartUp =
-        checkBox(tab, "chkbxShowOnStartUp", QStringLiteral("Показать при старте программы"), QRect(8, 12, 500, 17));
+        PageCheckBox(tab, QStringLiteral("chkbxShowOnStartUp"), QStringLiteral("Показать при старте программы"), QRect(8, 12, 500, 17));
     m_chkbxEnterSwitchViews =
-        checkBox(tab, "chkbxEnterSwitchViews", QStringLiteral("Переключать виды нажатием Enter"), QRect(8, 36, 500, 17));
+        PageCheckBox(tab, QStringLiteral("chkbxEnterSwitchViews"), QStringLiteral("Переключать виды нажатием Enter"), QRect(8, 36, 500, 17));
     m_chkbxSpaceEnableAutoSwitchViews =
-        checkBox(tab, "chkbxSpaceEnableAutoSwitchViews",
+        PageCheckBox(tab, QStringLiteral("chkbxSpaceEnableAutoSwitchViews"),
                  QStringLiteral("Пробел - включение/выключение автоматической смены видов"), QRect(8, 60, 500, 17));
     return tab;
 }
@@ -277,13 +270,6 @@ QPixmap TfrmScreenProp::MonitorPicture(bool present)
     painter.drawLine(8, 12, 8, 13);
     painter.drawLine(5, 14, 11, 14);
     return picture;
-}
-
-void TfrmScreenProp::showEvent(QShowEvent *event)
-{
-    TConfigPage::showEvent(event);
-    if (!m_loaded)
-        load();
 }
 
 void TfrmScreenProp::DisplayChanged()
@@ -318,9 +304,8 @@ void TfrmScreenProp::UpdateViewList()
     setEntries(m_lstbxAllViews, all);
 }
 
-void TfrmScreenProp::load()
+void TfrmScreenProp::Load()
 {
-    m_loaded = true;
     m_pgctrlScreenProp->setCurrentIndex(0);
     UpdateMonitorsList();
     UpdateViewList();
@@ -412,31 +397,32 @@ QList<int> selectedRows(const QListWidget *list)
 
 void TfrmScreenProp::MoveSelected(QListWidget *source)
 {
-    QListWidget *target = otherList(source);
-    if (!target)
-        return;
-    ViewLists::Entries from = Entries(source);
-    ViewLists::Entries to = Entries(target);
-    const int select = ViewLists::MoveSelected(from, selectedRows(source), to);
-    setEntries(source, from);
-    setEntries(target, to);
-    source->setFocus();
-    if (select >= 0)
-        source->setCurrentRow(select, QItemSelectionModel::ClearAndSelect);
-    UpdateButtonsStatus();
+    moveFrom(source, [&](ViewLists::Entries &from, ViewLists::Entries &to) {
+        return ViewLists::MoveSelected(from, selectedRows(source), to);
+    });
 }
 
 void TfrmScreenProp::MoveAll(QListWidget *source)
+{
+    moveFrom(source, [](ViewLists::Entries &from, ViewLists::Entries &to) {
+        ViewLists::MoveAll(from, to);
+        return -1;
+    });
+}
+
+void TfrmScreenProp::moveFrom(QListWidget *source, const std::function<int(ViewLists::Entries &, ViewLists::Entries &)> &move)
 {
     QListWidget *target = otherList(source);
     if (!target)
         return;
     ViewLists::Entries from = Entries(source);
     ViewLists::Entries to = Entries(target);
-    ViewLists::MoveAll(from, to);
+    const int select = move(from, to);
     setEntries(source, from);
     setEntries(target, to);
     source->setFocus();
+    if (select >= 0)
+        source->setCurrentRow(select, QItemSelectionModel::ClearAndSelect);
     UpdateButtonsStatus();
 }
 

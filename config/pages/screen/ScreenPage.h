@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/ConfigPage.h"
+#include "pages/FilePage.h"
 #include "pages/screen/ViewLists.h"
 
 #include <QListWidget>
@@ -43,7 +43,7 @@ protected:
 // The screen page: the views a screen shows (moved between the list of all views and the screen's own),
 // its switch timer, its monitor and place, its hot key and its switches. It reads the screen file when
 // shown and writes it on "Сохранить"; it keeps no changed mark.
-class TfrmScreenProp final : public TConfigPage
+class TfrmScreenProp final : public TFilePage
 {
     Q_OBJECT
 
@@ -86,19 +86,19 @@ public:
     void DisplayChanged() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void Load() override;
 
 private:
     QWidget *buildViewsTab();
     QWidget *buildPositionTab();
     QWidget *buildKeysTab();
     QWidget *buildPropertiesTab();
-    void load();
     void setEntries(QListWidget *list, const ViewLists::Entries &entries);
+    // Moves entries from the source to the other list; `move` answers the source row to select (-1: none).
+    void moveFrom(QListWidget *source, const std::function<int(ViewLists::Entries &, ViewLists::Entries &)> &move);
     QListWidget *otherList(const QObject *list) const;
 
     MonitorList *m_monitors;
-    bool m_loaded = false;
     QPushButton *m_btbtnSave;
     QTabWidget *m_pgctrlScreenProp;
     TViewListBox *m_lstbxAllViews;

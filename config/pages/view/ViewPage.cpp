@@ -47,7 +47,7 @@ QString ViewTemplateFileName(const QString &chosen)
 }
 
 TfrmView::TfrmView(QWidget *parent)
-    : TConfigPage(parent)
+    : TFilePage(parent)
     , m_pnlTop(new QFrame(this))
     , m_scrlbxView(new QScrollArea(this))
     , m_canvas(new QWidget)
@@ -110,16 +110,8 @@ TfrmView::~TfrmView()
     m_view = nullptr;
 }
 
-void TfrmView::showEvent(QShowEvent *event)
+void TfrmView::Load()
 {
-    TConfigPage::showEvent(event);
-    if (!m_loaded)
-        load();
-}
-
-void TfrmView::load()
-{
-    m_loaded = true;
     setChanged(false);
     m_view = new TView(m_canvas);
     m_view->move(0, 0);
@@ -140,7 +132,7 @@ void TfrmView::setChanged(bool changed)
 
 void TfrmView::resizeEvent(QResizeEvent *event)
 {
-    TConfigPage::resizeEvent(event);
+    TFilePage::resizeEvent(event);
     fitCanvas();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/ConfigPage.h"
+#include "pages/FilePage.h"
 
 
 class QAbstractButton;
@@ -17,7 +17,7 @@ QString ViewTemplateFileName(const QString &chosen);
 // test it live, set or clear its background, add a container, save it and save it as a template. A
 // changed mark follows every change the view reports until it is saved; leaving the page with the mark
 // set asks whether to save.
-class TfrmView final : public TConfigPage
+class TfrmView final : public TFilePage
 {
     Q_OBJECT
 
@@ -46,11 +46,10 @@ public:
     void Leaving() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void Load() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void load();
     void setChanged(bool changed);
     void fitCanvas();
     bool writeView(const QString &path);
@@ -60,6 +59,5 @@ private:
     QWidget *m_canvas;
     QAbstractButton *m_btbtnSaveView = nullptr;
     TView *m_view = nullptr;
-    bool m_loaded = false;
     bool m_changed = false;
 };
