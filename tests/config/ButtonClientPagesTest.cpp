@@ -297,6 +297,24 @@ TEST_F(ButtonPageTest, TheGlyphIsChosenFromTheIconsFolderAndTheNodeFollowsItsCap
     page->SetTreeNode(nullptr);
 }
 
+TEST_F(ButtonPageTest, NumbersThatDoNotConvertShowTheReadersDefaultsAndClearPasswordsAreRead)
+{
+    const QString relative = QStringLiteral("cfg/CommandButtons/Ворота.btn");
+    write(relative, "[General]\r\nwidth=wide\r\nRepeatInterval=1e3x\r\n[Command1]\r\nPort1=http\r\n"
+                    "Password1=clear-password-20ch\r\n");
+    TfrmCommandButton *page = open(path(relative));
+    EXPECT_EQ(spin(QStringLiteral("spnedtButtonWidth"))->value(), 75);
+    EXPECT_EQ(spin(QStringLiteral("spnedtRepeatInterval"))->value(), 1000);
+    EXPECT_EQ(spin(QStringLiteral("spnedtPort1"))->value(), 80);
+    EXPECT_EQ(edit(QStringLiteral("edtPassword1"))->text(), QStringLiteral("clear-password-20ch"));
+    ASSERT_TRUE(page->btbtnApplyClick());
+    TButtonSettings written;
+    ASSERT_TRUE(ButtonFile::Read(path(relative), &written));
+    EXPECT_EQ(written.Set1.Password, QStringLiteral("clear-password-20ch"));
+    EXPECT_FALSE(read(relative).contains("clear-password-20ch")) << "written back protected";
+    EXPECT_EQ(written.Width, 75);
+}
+
 class ClientPageTest : public ConfigFixture
 {
 protected:

@@ -8,6 +8,7 @@
 #include "view/View.h"
 #include "view/ViewItem.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -100,6 +101,7 @@ TfrmView::TfrmView(QWidget *parent)
     m_canvas->setPalette(white);
     m_canvas->setAutoFillBackground(true);
     m_scrlbxView->setWidget(m_canvas);
+    m_scrlbxView->viewport()->installEventFilter(this);
     layout->addWidget(m_scrlbxView, 1);
 }
 
@@ -130,10 +132,11 @@ void TfrmView::setChanged(bool changed)
     m_btbtnSaveView->setEnabled(changed);
 }
 
-void TfrmView::resizeEvent(QResizeEvent *event)
+bool TfrmView::eventFilter(QObject *watched, QEvent *event)
 {
-    TFilePage::resizeEvent(event);
-    fitCanvas();
+    if (watched == m_scrlbxView->viewport() && event->type() == QEvent::Resize)
+        fitCanvas();
+    return TFilePage::eventFilter(watched, event);
 }
 
 void TfrmView::fitCanvas()

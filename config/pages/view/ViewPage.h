@@ -47,7 +47,7 @@ public:
 
 protected:
     void Load() override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setChanged(bool changed);
