@@ -3,7 +3,7 @@
 // A camera editor page over a camera file in a temporary <exe dir>, with the desktop's services scripted
 // and a tree node of its own, and the camera files the tests start from.
 
-#include "ConfigTestSupport.h"
+#include "PageTestSupport.h"
 #include "control/CamFile.h"
 #include "control/CamFileSettings.h"
 #include "image/MotionDetector.h"
@@ -62,18 +62,18 @@ protected:
         return writeCam(name, [](TCamFileSettings &) {});
     }
 
-    // A page for the file, shown (which loads it), with a tree node of its own.
+    // A page for the file as the host shows it (which loads it), with a tree node of its own.
     TfrmIPCam &open(const QString &file)
     {
-        page.reset();
+        captions.reset();
+        window.reset();
         tree.clear();
-        node = new TConfigTreeNode(nkCameraFile, ExtractFileNameNoExtOf(file), file);
+        node = new TConfigTreeNode(nkCameraFile, QFileInfo(file).completeBaseName(), file);
         tree.addTopLevelItem(node);
-        page = std::make_unique<TfrmIPCam>();
-        captions = std::make_unique<QSignalSpy>(page.get(), &TConfigPage::CaptionChanged);
-        page->SetFileName(file);
-        page->SetTreeNode(node);
-        page->show();
+        auto *created = new TfrmIPCam;
+        created->SetTreeNode(node);
+        captions = std::make_unique<QSignalSpy>(created, &TConfigPage::CaptionChanged);
+        page = ShowPage(window, created, file);
         return *page;
     }
 
@@ -92,9 +92,7 @@ public:
     template <typename T = QLineEdit>
     T *field(const char *name) const
     {
-        T *found = page->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return Child<T>(page, QString::fromLatin1(name));
     }
     QLineEdit *edit(const char *name) const { return field<QLineEdit>(name); }
     QCheckBox *check(const char *name) const { return field<QCheckBox>(name); }
@@ -103,10 +101,10 @@ public:
     QString label(const char *name) const { return field<QLabel>(name)->text(); }
 
 protected:
-    static QString ExtractFileNameNoExtOf(const QString &file) { return QFileInfo(file).completeBaseName(); }
-
     QTreeWidget tree;
     TConfigTreeNode *node = nullptr;
-    std::unique_ptr<TfrmIPCam> page;
+    // The window the page fills; it owns the page.
+    std::unique_ptr<QWidget> window;
+    TfrmIPCam *page = nullptr;
     std::unique_ptr<QSignalSpy> captions;
 };

@@ -2,40 +2,52 @@
 // the build lays it out, a camera, a view and a screen made through its dialogs, read back by the
 // station's own classes, renamed and deleted again.
 #include "app/ConfigMain.h"
+#include "archive/PreRecordingBuffer.h"
 #include "ConfigTestSupport.h"
 #include "dialogs/NewCam.h"
 #include "dialogs/NewNamedFile.h"
 #include "dialogs/NewView.h"
+#include "button/NetButton.h"
+#include "dorvant/ProtectionPost.h"
+#include "dorvant/ProtectionPostControl.h"
 #include "FakeCamera.h"
+#include "FakeClock.h"
+#include "FakeHotKeys.h"
 #include "FakeMessageBox.h"
 #include "FakeMonitorList.h"
+#include "FakeVktpServer.h"
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
-#include "main/ConfigTree.h"
-#include "pages/GroupPages.h"
-#include "screen/VideoScreen.h"
-#include "TestJpeg.h"
-#include "archive/PreRecordingBuffer.h"
-#include "FakeClock.h"
 #include "image/MotionDetector.h"
+#include "main/ConfigTree.h"
+#include "pages/button/CommandButtonPage.h"
 #include "pages/camera/DVRShedulerBar.h"
 #include "pages/camera/IPCamForm.h"
+#include "pages/dorvant/DorvantClientPage.h"
+#include "pages/GroupPages.h"
+#include "pages/screen/ScreenPage.h"
+#include "pages/view/ViewPage.h"
+#include "screen/VideoScreen.h"
+#include "TestJpeg.h"
 #include "ui/IPCam2.h"
 #include "view/View.h"
 #include "view/ViewItem.h"
 #include "WaitFor.h"
 #include "WinVersion.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -137,6 +149,12 @@ protected:
         } else if (auto *screen = qobject_cast<TfrmNewScreen *>(&dialog)) {
             screen->NameEdit()->setText(QStringLiteral("Главный"));
             screen->btbtnOkClick();
+        } else if (auto *button = qobject_cast<TfrmNewCommandButton *>(&dialog)) {
+            button->NameEdit()->setText(QStringLiteral("Ворота"));
+            button->btbtnOkClick();
+        } else if (auto *client = qobject_cast<TfrmNewDorvantClient *>(&dialog)) {
+            client->NameEdit()->setText(QStringLiteral("Проходная"));
+            client->btbtnOkClick();
         }
         const int result = dialog.result();
         dialog.hide();
@@ -144,11 +162,42 @@ protected:
     }
 
     void exercise(TfrmMain &form);
+    void exercisePages(TfrmMain &form);
     void editCameraOnEveryTab(TfrmMain &form);
-    void addThroughDialog(TfrmMain &form, FileGroupId group, const char *button, const char *caption);
+
+    // The program started as its main block starts it, the operator's part played by `operate`.
+    void runConfigurator(const std::function<void(TfrmMain &form)> &operate)
+    {
+        ConfigStartup::Steps run;
+        run.showSplash = [] {};
+        run.form.monitors = &monitors;
+        run.form.runDialog = [this](QDialog &dialog) { return fill(dialog); };
+        run.runMainForm = [&](TfrmMain &form) {
+            operate(form);
+            form.close();
+            return 0;
+        };
+        EXPECT_EQ(ConfigStartup::Run(0, run), 0);
+        EXPECT_TRUE(ui.ScriptUsed());
+    }
+
+    // Adds a file through its group page's button and dialog; the page of its node once it is selected.
+    template <typename Page>
+    Page *add(TfrmMain &form, FileGroupId group, const char *button, const char *caption)
+    {
+        form.Tree()->setCurrentItem(form.GroupNode(group));
+        form.Page()->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        EXPECT_TRUE(waitFor([&] {
+            const TConfigTreeNode *selected = form.Tree()->SelectedNode();
+            return selected && selected->Caption() == QString::fromUtf8(caption);
+        })) << caption;
+        EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join(QLatin1Char('\n')).toStdString();
+        return qobject_cast<Page *>(form.Page());
+    }
 
     FakeCamera camera;
     FakeMonitorList monitors;
+    FakeVktpServer guardServer;
 };
 
 void ConfigProgramTest::exercise(TfrmMain &form)
@@ -249,17 +298,155 @@ void ConfigProgramTest::exercise(TfrmMain &form)
 
 TEST_F(ConfigProgramTest, MakesReadsRenamesAndDeletesACameraAViewAndAScreen)
 {
-    ConfigStartup::Steps run;
-    run.showSplash = [] {};
-    run.form.monitors = &monitors;
-    run.form.runDialog = [this](QDialog &dialog) { return fill(dialog); };
-    run.runMainForm = [&](TfrmMain &form) {
-        exercise(form);
-        form.close();
-        return 0;
+    runConfigurator([this](TfrmMain &form) { exercise(form); });
+}
+
+// Binds a container to a file through its context menu, as the operator chooses it there.
+void bind(TViewItem *container, const QString &caption)
+{
+    container->BuildContextMenu();
+    QAction *item = FindMenuItem(container->ContextMenu(), caption);
+    ASSERT_NE(item, nullptr) << caption.toStdString();
+    item->trigger();
+}
+
+template <typename Widget>
+Widget *childOf(const QWidget *page, const char *name)
+{
+    auto *child = page->findChild<Widget *>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+void ConfigProgramTest::exercisePages(TfrmMain &form)
+{
+    form.show();
+    ASSERT_TRUE(guardServer.listen());
+    add<QWidget>(form, FileGroupId::Cameras, "btbtnNewCam", "Вход");
+    const QString camFile = path(QStringLiteral("cfg/IPCams/Вход.cam"));
+
+    // The button and the client are set on their pages.
+    auto *buttonPage = add<TfrmCommandButton>(form, FileGroupId::Buttons, "btbtnNewCommandButton", "Ворота");
+    ASSERT_NE(buttonPage, nullptr);
+    childOf<QLineEdit>(buttonPage, "edtButtonName")->setText(QStringLiteral("Открыть"));
+    childOf<QLineEdit>(buttonPage, "edtHost1")->setText(QStringLiteral("127.0.0.1"));
+    childOf<QSpinBox>(buttonPage, "spnedtPort1")->setValue(8088);
+    childOf<QPushButton>(buttonPage, "btbtnApply")->click();
+    const QString btnFile = path(QStringLiteral("cfg/CommandButtons/Ворота.btn"));
+
+    auto *clientPage = add<TfrmDorvantClient>(form, FileGroupId::DorvantClients, "btbtnNewDorvantClient", "Проходная");
+    ASSERT_NE(clientPage, nullptr);
+    childOf<QLineEdit>(clientPage, "edtServerIP")->setText(QStringLiteral(" 127.0.0.1 "));
+    childOf<QSpinBox>(clientPage, "spnedtServerPort")->setValue(guardServer.port());
+    childOf<QLineEdit>(clientPage, "edtControlPoint")->setText(QStringLiteral("7"));
+    childOf<QPushButton>(clientPage, "btbtnApply")->click();
+    const QString idFile = path(QStringLiteral("cfg/Dorvant/Проходная.id"));
+
+    // The view: three of its containers bound through their menus, moved and sized, saved.
+    auto *viewPage = add<TfrmView>(form, FileGroupId::Views, "btbtnNewView", "Зал");
+    ASSERT_NE(viewPage, nullptr);
+    const QList<TViewItem *> containers = viewPage->View()->Items();
+    ASSERT_EQ(containers.size(), 4);
+    const struct { const char *caption; QString file; const char *type; QRect bounds; } bindings[] = {
+        {"Вход", camFile, "Camera", QRect(0, 0, 640, 480)},
+        {"Ворота", btnFile, "Button", QRect(660, 10, 120, 40)},
+        {"Проходная", idFile, "DorvantClient", QRect(660, 100, 300, 400)},
     };
-    EXPECT_EQ(ConfigStartup::Run(0, run), 0);
-    EXPECT_TRUE(ui.ScriptUsed());
+    for (size_t i = 0; i < std::size(bindings); ++i) {
+        TViewItem *container = containers.at(qsizetype(i));
+        bind(container, QString::fromUtf8(bindings[i].caption));
+        EXPECT_EQ(container->ItemName(), bindings[i].file);
+        EXPECT_EQ(container->ItemType(), QString::fromLatin1(bindings[i].type));
+        container->SetBounds(bindings[i].bounds.translated(-1, 0));
+        // The last pixel by the keyboard, as the operator nudges a container.
+        container->setFocus();
+        QTest::keyClick(container, Qt::Key_Right, Qt::ControlModifier);
+        EXPECT_EQ(container->geometry(), bindings[i].bounds);
+    }
+    EXPECT_TRUE(viewPage->Changed());
+    childOf<QAbstractButton>(viewPage, "btbtnSaveView")->click();
+    EXPECT_FALSE(viewPage->Changed());
+
+    // The screen: the view assigned, Ctrl+F5, monitor 1, 30 s.
+    auto *screenPage = add<TfrmScreenProp>(form, FileGroupId::Screens, "btbtnNewScreen", "Главный");
+    ASSERT_NE(screenPage, nullptr);
+    const QList<QListWidgetItem *> found = screenPage->AllViews()->findItems(QStringLiteral("Зал"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    found.front()->setSelected(true);
+    childOf<QPushButton>(screenPage, "btbtnAddView")->click();
+    childOf<QComboBox>(screenPage, "cmbxKey")->setCurrentIndex(5);
+    childOf<QCheckBox>(screenPage, "chkbxCtrl")->setChecked(true);
+    childOf<QRadioButton>(screenPage, "rdbtnMonitor1")->click();
+    childOf<QCheckBox>(screenPage, "chkbxTimerEnable")->setChecked(true);
+    childOf<QScrollBar>(screenPage, "scrlbrTimerInterval")->setValue(30);
+    childOf<QPushButton>(screenPage, "btbtnSave")->click();
+    EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join(QLatin1Char('\n')).toStdString();
+
+    // The station's readers take every file back as it was set.
+    {
+        THTTPButton button;
+        ASSERT_TRUE(button.LoadFromFile(btnFile));
+        EXPECT_EQ(button.text(), QStringLiteral("Открыть"));
+        EXPECT_EQ(button.CommandSet1().Host, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(button.CommandSet1().Port, 8088);
+        TProtectionPost post;
+        post.LoadFromFile(idFile);
+        EXPECT_EQ(post.ServerHost(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(post.ServerPort(), guardServer.port());
+        EXPECT_EQ(post.ControlPointID(), QStringLiteral("7"));
+        TView view;
+        ASSERT_TRUE(view.LoadFromFile(path(QStringLiteral("cfg/Views/Зал.vw"))));
+        EXPECT_EQ(view.size(), QSize(960, 720));
+        int bound = 0;
+        for (const TViewItem *item : view.Items()) {
+            for (const auto &b : bindings) {
+                if (item->ItemName() != b.file)
+                    continue;
+                ++bound;
+                EXPECT_EQ(item->ItemType(), QString::fromLatin1(b.type));
+                EXPECT_EQ(item->geometry(), b.bounds) << b.caption;
+            }
+        }
+        EXPECT_EQ(bound, 3);
+    }
+    FakeHotKeys hotKeys;
+    TVideoScreen screen(&monitors, &hotKeys);
+    ASSERT_TRUE(screen.LoadFromFile(path(QStringLiteral("cfg/Screens/Главный.sc"))));
+    EXPECT_EQ(screen.ScreenName(), QStringLiteral("Главный"));
+    EXPECT_EQ(screen.Views(), QStringList{"Зал"});
+    EXPECT_EQ(screen.Key(), 116);
+    EXPECT_TRUE(screen.Ctrl());
+    EXPECT_FALSE(screen.Shift() || screen.Alt());
+    EXPECT_EQ(screen.MonitorNumber(), 0);
+    EXPECT_TRUE(screen.TimerEnable());
+    EXPECT_EQ(screen.TimerInterval(), 30000);
+
+    // Made active, the screen shows the view, whose camera container receives the fake camera's frames
+    // and whose guard post logs in.
+    screen.SetActive(true);
+    const QList<TView *> views = screen.ViewControls();
+    ASSERT_EQ(views.size(), 1);
+    TIPCam2 *cam = nullptr;
+    TProtectionPostControl *panel = nullptr;
+    for (TViewItem *item : views.front()->Items()) {
+        if (auto *c = qobject_cast<TIPCam2 *>(item->HostedControl()))
+            cam = c;
+        if (auto *p = qobject_cast<TProtectionPostControl *>(item->HostedControl()))
+            panel = p;
+    }
+    ASSERT_NE(cam, nullptr);
+    ASSERT_NE(panel, nullptr);
+    int frames = 0;
+    QObject::connect(cam, &TIPCam2::OnNewBitmap, cam, [&] { ++frames; });
+    EXPECT_TRUE(waitFor([&] { return frames >= 2; })) << "the camera container received no frames";
+    EXPECT_TRUE(waitFor([&] { return panel->Post().LoggedIn(); }));
+    EXPECT_EQ(hotKeys.Grabbed().size(), 1u);
+    screen.SetActive(false);
+}
+
+TEST_F(ConfigProgramTest, MakesACameraAButtonAClientAViewAndAScreenOnTheirPagesThatTheStationShows)
+{
+    runConfigurator([this](TfrmMain &form) { exercisePages(form); });
 }
 
 // A camera control whose one-second step the test runs by hand.
@@ -270,21 +457,10 @@ public:
     using TIPCam2::DoTimer;
 };
 
-void ConfigProgramTest::addThroughDialog(TfrmMain &form, FileGroupId group, const char *button, const char *caption)
-{
-    form.Tree()->setCurrentItem(form.GroupNode(group));
-    form.Page()->findChild<QPushButton *>(QString::fromLatin1(button))->click();
-    EXPECT_TRUE(waitFor([&] {
-        const TConfigTreeNode *selected = form.Tree()->SelectedNode();
-        return selected && selected->Caption() == QString::fromUtf8(caption);
-    })) << caption;
-}
-
 void ConfigProgramTest::editCameraOnEveryTab(TfrmMain &form)
 {
     form.show();
-    addThroughDialog(form, FileGroupId::Cameras, "btbtnNewCam", "Вход");
-    auto *page = qobject_cast<TfrmIPCam *>(form.Page());
+    auto *page = add<TfrmIPCam>(form, FileGroupId::Cameras, "btbtnNewCam", "Вход");
     ASSERT_NE(page, nullptr);
     const auto find = [page](const char *name) {
         QWidget *w = page->findChild<QWidget *>(QString::fromLatin1(name));
@@ -379,23 +555,13 @@ void ConfigProgramTest::editCameraOnEveryTab(TfrmMain &form)
     EXPECT_EQ(form.Tree()->SelectedNode()->Path(), path(QStringLiteral("cfg/IPCams/Въезд.cam")));
     EXPECT_EQ(form.RightHeader()->text(), QStringLiteral("Въезд"));
 
-    addThroughDialog(form, FileGroupId::Views, "btbtnNewView", "Зал");
-    addThroughDialog(form, FileGroupId::Screens, "btbtnNewScreen", "Главный");
-    EXPECT_TRUE(ui.ScriptUsed());
+    add<QWidget>(form, FileGroupId::Views, "btbtnNewView", "Зал");
+    add<QWidget>(form, FileGroupId::Screens, "btbtnNewScreen", "Главный");
 }
 
 TEST_F(ConfigProgramTest, ACameraEditedOnEveryTabIsWhatTheStationReadsAndFollows)
 {
-    ConfigStartup::Steps run;
-    run.showSplash = [] {};
-    run.form.monitors = &monitors;
-    run.form.runDialog = [this](QDialog &dialog) { return fill(dialog); };
-    run.runMainForm = [&](TfrmMain &form) {
-        editCameraOnEveryTab(form);
-        form.close();
-        return 0;
-    };
-    EXPECT_EQ(ConfigStartup::Run(0, run), 0);
+    runConfigurator([this](TfrmMain &form) { editCameraOnEveryTab(form); });
 
     const QString camFile = path(QStringLiteral("cfg/IPCams/Въезд.cam"));
     FakeClock clock;  // Monday, 11 March 2024, 10:00

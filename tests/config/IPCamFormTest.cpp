@@ -21,8 +21,9 @@ TEST_F(IPCamFormTest, FrameTabsAndScheduleBar)
     auto *top = form.findChild<QFrame *>(QStringLiteral("pnlTop"));
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->geometry(), QRect(0, 0, form.width(), 41));
-    form.resize(900, 700);
-    EXPECT_EQ(top->geometry(), QRect(0, 0, 900, 41));
+    window->resize(1000, 700);
+    EXPECT_EQ(form.width(), 1000);
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 1000, 41));
     auto *apply = form.findChild<QPushButton *>(QStringLiteral("btbtnApply"));
     EXPECT_EQ(apply->parentWidget(), top);
     EXPECT_EQ(apply->geometry(), QRect(8, 8, 100, 25));
@@ -426,7 +427,7 @@ TEST_F(IPCamFormTest, ApplyRefusesWithTheCheckMessagesAndWritesNothing)
         EXPECT_EQ(r.text, QString::fromUtf8(c.message));
         EXPECT_EQ(r.title, QStringLiteral("Ошибка")) << c.message;
         EXPECT_EQ(r.icon, MessageBox::Icon::Error) << c.message;
-        EXPECT_EQ(r.owner, page.get()) << c.message;
+        EXPECT_EQ(r.owner, page) << c.message;
         EXPECT_EQ(page->focusWidget(), c.focus ? field<QWidget>(c.focus) : edit("edtHost")) << c.message;
         EXPECT_EQ(read(QStringLiteral("cfg/IPCams/Вход.cam")), before) << c.message;
         EXPECT_EQ(files(QLatin1String(kFolder)), (QStringList{"Вход.cam", "Двор.cam"})) << c.message;
@@ -457,7 +458,7 @@ TEST_F(IPCamFormTest, LoadingAndApplyingStartNoThreadAndMakeNoRecordFolder)
     apply();
     EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(load(file)->MaxSceneAge(), 20);
-    EXPECT_TRUE(ThreadsStartedSince(before).isEmpty());
+    EXPECT_TRUE(OwnThreadsStartedSince(before).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(records));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("storage"))));
 }

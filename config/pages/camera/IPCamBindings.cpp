@@ -5,8 +5,7 @@
 #include "DelphiFormat.h"
 #include "image/MotionDetector.h"
 #include "pages/camera/CamPageRules.h"
-#include "pages/camera/PageControls.h"
-#include "services/UiServices.h"
+#include "services/FieldFilters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +15,6 @@
 
 #include <algorithm>
 
-using CamPageControls::ShowStored;
 using namespace CamPageRules;
 
 namespace {
@@ -49,25 +47,25 @@ int edge(int corner, int size)
 void TfrmIPCam::loadFrom(TCamFileSettings &cam)
 {
     // "Соединение"
-    m_edtCamName->setText(cam.CamName());
+    SetFieldText(m_edtCamName, cam.CamName());
     m_chkbxAutostart->setChecked(cam.Autostart());
-    ShowStored(m_edtHost, cam.Host());
-    ShowStored(m_edtPort, QString::number(cam.Port()));
-    ShowStored(m_edtURI, cam.Path());
+    SetFieldText(m_edtHost, cam.Host());
+    SetFieldText(m_edtPort, QString::number(cam.Port()));
+    SetFieldText(m_edtURI, cam.Path());
     m_cmbxHTTPVersion->setCurrentIndex(cam.HTTPVersion() == QLatin1String("1.0") ? 0 : 1);
     showPosition(m_scrlbrFramePause, cam.FramePause());
     m_chkbxDropFrames->setChecked(cam.DropFrames());
-    ShowStored(m_edtTimeOut, QString::number(cam.ImageTimeOut()));
+    SetFieldText(m_edtTimeOut, QString::number(cam.ImageTimeOut()));
     m_cmbxResponseType->setCurrentIndex(cam.ResponseType() == 1 ? 0 : 1);
     m_chkbxUseAuth->setChecked(cam.BasicAuthorization());
-    ShowStored(m_edtUserName, cam.UserName());
-    ShowStored(m_edtPassword, cam.Password());
+    SetFieldText(m_edtUserName, cam.UserName());
+    SetFieldText(m_edtPassword, cam.Password());
     m_chkbxUseProxy->setChecked(cam.UseProxy());
-    ShowStored(m_edtProxyHost, cam.ProxyHost());
-    ShowStored(m_edtProxyPort, QString::number(cam.ProxyPort()));
+    SetFieldText(m_edtProxyHost, cam.ProxyHost());
+    SetFieldText(m_edtProxyPort, QString::number(cam.ProxyPort()));
     m_chkbxUseProxyAuth->setChecked(cam.ProxyBasicAuthorization());
-    ShowStored(m_edtProxyUserName, cam.ProxyUserName());
-    ShowStored(m_edtProxyPassword, cam.ProxyPassword());
+    SetFieldText(m_edtProxyUserName, cam.ProxyUserName());
+    SetFieldText(m_edtProxyPassword, cam.ProxyPassword());
 
     // "Вид"
     m_chkbxShowCaption->setChecked(cam.ShowCaption());
@@ -137,18 +135,18 @@ void TfrmIPCam::loadFrom(TCamFileSettings &cam)
     m_chbxShowTitles->setChecked(cam.ShowTitles());
     m_chbxRecordTitles->setChecked(cam.RecordTitles());
     const EdgeRect &rect = cam.TitlesRect();
-    ShowStored(m_edtX, QString::number(rect.left));
-    ShowStored(m_edtY, QString::number(rect.top));
-    ShowStored(m_edtWidth, QString::number(qint64(rect.right) - rect.left));
-    ShowStored(m_edtHeight, QString::number(qint64(rect.bottom) - rect.top));
+    SetFieldText(m_edtX, QString::number(rect.left));
+    SetFieldText(m_edtY, QString::number(rect.top));
+    SetFieldText(m_edtWidth, QString::number(qint64(rect.right) - rect.left));
+    SetFieldText(m_edtHeight, QString::number(qint64(rect.bottom) - rect.top));
     // The font first, then the sample that shows it.
     m_titlesFont = cam.TitlesFont();
     showTitlesFont();
-    ShowStored(m_edtTitlesSeverIP, cam.TitlesServerIP());
-    ShowStored(m_edtTitlesSeverPort, QString::number(cam.TitlesServerPort()));
-    ShowStored(m_edtTitlesSeverLogin, cam.TitlesServerLogin());
-    ShowStored(m_edtTitlesSeverPass, cam.TitlesServerPass());
-    ShowStored(m_edtTitlesChannelID, QString::number(cam.TitlesChannelID()));
+    SetFieldText(m_edtTitlesSeverIP, cam.TitlesServerIP());
+    SetFieldText(m_edtTitlesSeverPort, QString::number(cam.TitlesServerPort()));
+    SetFieldText(m_edtTitlesSeverLogin, cam.TitlesServerLogin());
+    SetFieldText(m_edtTitlesSeverPass, cam.TitlesServerPass());
+    SetFieldText(m_edtTitlesChannelID, QString::number(cam.TitlesChannelID()));
     m_chbxSafePass->setChecked(cam.TitlesServerSafePass());
 }
 

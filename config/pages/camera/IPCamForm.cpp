@@ -2,15 +2,17 @@
 
 #include "control/CamFile.h"
 #include "control/CamFileSettings.h"
+#include "dialogs/NewFile.h"
 #include "Exceptions.h"
 #include "FileOps.h"
 #include "ini/ColorText.h"
 #include "pages/camera/CamPageRules.h"
 #include "pages/camera/DVRShedulerBar.h"
-#include "pages/camera/PageControls.h"
+#include "pages/PageControls.h"
+#include "pages/SaveFailure.h"
+#include "services/FieldFilters.h"
 #include "services/UiServices.h"
 #include "tree/ConfigNode.h"
-#include "tree/TreeRules.h"
 #include "util/FilesUtils.h"
 
 #include <QCheckBox>
@@ -19,38 +21,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTabWidget>
-
-namespace {
-
-const char *const kWriteFailedText = "Не удалось добавить камеру!\n\rВозможно на диске нет свободного места или диск защищен от записи";
-const char *const kWriteFailedTitle = "Ошибка добавления камеры";
-
-} // namespace
 
 TfrmIPCam::TfrmIPCam(QWidget *parent)
     : TConfigPage(parent)
     , m_sheduler(std::make_unique<TSheduler>())
 {
     setObjectName(QStringLiteral("frmIPCam"));
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSize(8);
-    setFont(tahoma);
-
-    m_pnlTop = new QFrame(this);
-    m_pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    m_pnlTop->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_pnlTop->setGeometry(0, 0, width(), kTopBarHeight);
-    m_btbtnApply = new QPushButton(QStringLiteral("Применить"), m_pnlTop);
-    m_btbtnApply->setObjectName(QStringLiteral("btbtnApply"));
-    m_btbtnApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    m_btbtnApply->setGeometry(8, 8, 100, 25);
+    const ApplyPageFrame frame = SetUpApplyPage(this, QStringLiteral("pgctrlAddCam"));
+    m_btbtnApply = frame.apply;
     connect(m_btbtnApply, &QPushButton::clicked, this, &TfrmIPCam::btbtnApplyClick);
-
-    m_pgctrlAddCam = new QTabWidget(this);
-    m_pgctrlAddCam->setObjectName(QStringLiteral("pgctrlAddCam"));
-    m_pgctrlAddCam->setGeometry(8, 56, 550, 450);
+    m_pgctrlAddCam = frame.pages;
+    m_pgctrlAddCam->move(8, 56);
     const struct
     {
         const char *name;
@@ -84,12 +66,6 @@ TfrmIPCam::~TfrmIPCam()
     delete m_shedulerBar;
 }
 
-void TfrmIPCam::resizeEvent(QResizeEvent *event)
-{
-    TConfigPage::resizeEvent(event);
-    m_pnlTop->setGeometry(0, 0, width(), kTopBarHeight);
-}
-
 void TfrmIPCam::showEvent(QShowEvent *event)
 {
     TConfigPage::showEvent(event);
@@ -101,7 +77,7 @@ void TfrmIPCam::showEvent(QShowEvent *event)
 void TfrmIPCam::FileRenamed(const QString &fileName, const QString &name)
 {
     TConfigPage::FileRenamed(fileName, name);
-    m_edtCamName->setText(name);
+    SetFieldText(m_edtCamName, name);
 }
 
 void TfrmIPCam::setProxyControlsEnabled(bool enabled)
@@ -133,15 +109,14 @@ void TfrmIPCam::FormShow()
     if (!error.isEmpty()) {
         // The keys after the unreadable one are not what the file holds: writing them would lose them.
         m_readOnly = true;
-        UiServices::current().Message(this, QStringLiteral("Ошибка чтения файла камеры %1: %2").arg(cam.CamName(), error),
-                                      QStringLiteral("Ошибка"), MessageBox::Icon::Error);
+        NewFile::ShowRefusal(this, QStringLiteral("Ошибка чтения файла камеры %1: %2").arg(cam.CamName(), error));
     }
     m_btbtnApply->setEnabled(!m_readOnly);
 }
 
 void TfrmIPCam::refuse(const QString &text, QWidget *focus)
 {
-    UiServices::current().Message(this, text, QStringLiteral("Ошибка"), MessageBox::Icon::Error);
+    NewFile::ShowRefusal(this, text);
     if (focus) {
         // The field's tab comes to the front, so that the focus lands where the operator sees it.
         for (QWidget *up = focus->parentWidget(); up; up = up->parentWidget()) {
@@ -207,7 +182,6 @@ void TfrmIPCam::btbtnApplyClick()
 
 void TfrmIPCam::write(TCamFileSettings &cam, const QString &name)
 {
-    UiServices &ui = UiServices::current();
     const QString oldPath = FileName();
     const QString newPath = CamPageRules::CamFilePath(QFileInfo(oldPath).path(), name);
     bool moved = false;
@@ -215,8 +189,7 @@ void TfrmIPCam::write(TCamFileSettings &cam, const QString &name)
         // Moved first, never over another file: a failed move writes nothing, so there are never two
         // files of one camera.
         if (!FileOps::current().MoveNoReplace(oldPath, newPath) && QFileInfo::exists(oldPath)) {
-            ui.Message(this, QString::fromUtf8(TreeRules::kRenameFailedText), QString::fromUtf8(TreeRules::kRenameFailedTitle),
-                       MessageBox::Icon::Error);
+            ShowSaveFailure(this);
             return;
         }
         moved = true;
@@ -238,7 +211,7 @@ void TfrmIPCam::write(TCamFileSettings &cam, const QString &name)
         emit CaptionChanged(caption);
     }
     if (!written)
-        ui.Message(this, QString::fromUtf8(kWriteFailedText), QString::fromUtf8(kWriteFailedTitle), MessageBox::Icon::Error);
+        NewFile::ShowWriteFailure(this, QStringLiteral("Не удалось добавить камеру!"), QStringLiteral("Ошибка добавления камеры"));
 }
 
 void TfrmIPCam::btnFontClick()

@@ -30,8 +30,6 @@ class TfrmIPCam final : public TConfigPage
     Q_OBJECT
 
 public:
-    static constexpr int kTopBarHeight = 41;
-
     explicit TfrmIPCam(QWidget *parent = nullptr);
     ~TfrmIPCam() override;
 
@@ -51,7 +49,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildConnectionTab(QWidget *tab);
@@ -87,7 +84,6 @@ private:
     int m_captionBkColor = 0;
     TextFont m_titlesFont;
 
-    QFrame *m_pnlTop;
     QPushButton *m_btbtnApply;
     QTabWidget *m_pgctrlAddCam;
 

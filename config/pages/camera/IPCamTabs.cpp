@@ -4,8 +4,7 @@
 
 #include "pages/camera/CamPageRules.h"
 #include "pages/camera/DVRShedulerBar.h"
-#include "pages/camera/PageControls.h"
-#include "services/FieldFilters.h"
+#include "pages/camera/CamTabControls.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,16 +43,14 @@ QLineEdit *TfrmIPCam::commandField(CommandProperty property, QWidget *parent, co
 void TfrmIPCam::buildConnectionTab(QWidget *tab)
 {
     QGroupBox *camera = Group(tab, QString(), QRect(8, 8, 526, 400), "grpbxCamera");
-    m_edtCamName = LabeledEdit(camera, QStringLiteral("Имя камеры"), {16, 18}, "edtCamName", QRect(16, 34, 250, 21));
+    m_edtCamName = LabeledEdit(camera, QStringLiteral("Имя камеры"), {16, 18}, "edtCamName", QRect(16, 34, 250, 21), TypedChars::Name);
     m_edtCamName->setToolTip(QStringLiteral("Уникальное имя камеры"));
-    SetNameFilter(m_edtCamName);
     m_chkbxAutostart = Check(camera, "chkbxAutostart", QStringLiteral("Автоподключение при старте программы"), 16, 60);
 
     QGroupBox *connection = Group(camera, QStringLiteral("Параметры соединения"), QRect(16, 84, 494, 182), "grpbxConnection");
-    m_edtHost = LabeledEdit(connection, QStringLiteral("Хост:"), {12, 20}, "edtHost", QRect(12, 36, 200, 21), 100);
-    m_edtPort = LabeledEdit(connection, QStringLiteral("Порт"), {220, 20}, "edtPort", QRect(220, 36, 60, 21), 5);
-    SetNumberFilter(m_edtPort);
-    m_edtURI = LabeledEdit(connection, QStringLiteral("URI"), {288, 20}, "edtURI", QRect(288, 36, 140, 21), 100);
+    m_edtHost = LabeledEdit(connection, QStringLiteral("Хост:"), {12, 20}, "edtHost", QRect(12, 36, 200, 21), TypedChars::Any, 100);
+    m_edtPort = LabeledEdit(connection, QStringLiteral("Порт"), {220, 20}, "edtPort", QRect(220, 36, 60, 21), TypedChars::Number, 5);
+    m_edtURI = LabeledEdit(connection, QStringLiteral("URI"), {288, 20}, "edtURI", QRect(288, 36, 140, 21), TypedChars::Any, 100);
     Label(connection, QStringLiteral("HTTP"), 436, 20);
     m_cmbxHTTPVersion = List(connection, "cmbxHTTPVersion", {QStringLiteral("1.0"), QStringLiteral("1.1")},
                              QRect(436, 36, 50, 21), true);
@@ -64,15 +61,17 @@ void TfrmIPCam::buildConnectionTab(QWidget *tab)
                                        CamPageRules::FramePauseText);
     m_chkbxDropFrames = Check(connection, "chkbxDropFrames", QStringLiteral("Отбрасывать лишние кадры"), 12, 106);
 
-    m_edtTimeOut = LabeledEdit(connection, QStringLiteral("Таймаут (мсек)"), {12, 132}, "edtTimeOut", QRect(12, 148, 90, 21), 6);
-    SetNumberFilter(m_edtTimeOut);
+    m_edtTimeOut = LabeledEdit(connection, QStringLiteral("Таймаут (мсек)"), {12, 132}, "edtTimeOut", QRect(12, 148, 90, 21),
+                               TypedChars::Number, 6);
     Label(connection, QStringLiteral("Режим"), 120, 132);
     m_cmbxResponseType = List(connection, "cmbxResponseType", {QStringLiteral("Обычный"), QStringLiteral("Совместимость")},
                               QRect(120, 148, 120, 21));
 
     m_chkbxUseAuth = Check(connection, "chkbxUseAuth", QStringLiteral("Использовать HTTP авторизацию:"), 250, 106);
-    m_edtUserName = LabeledEdit(connection, QStringLiteral("Пользователь"), {250, 132}, "edtUserName", QRect(250, 148, 110, 21), 15);
-    m_edtPassword = LabeledEdit(connection, QStringLiteral("Пароль"), {370, 132}, "edtPassword", QRect(370, 148, 110, 21), 15);
+    m_edtUserName = LabeledEdit(connection, QStringLiteral("Пользователь"), {250, 132}, "edtUserName", QRect(250, 148, 110, 21),
+                                TypedChars::Any, 15);
+    m_edtPassword = LabeledEdit(connection, QStringLiteral("Пароль"), {370, 132}, "edtPassword", QRect(370, 148, 110, 21),
+                                TypedChars::Any, 15);
     m_edtPassword->setEchoMode(QLineEdit::Password);
 
     QGroupBox *proxy = Group(camera, QStringLiteral("HTTP прокси-сервер"), QRect(16, 272, 494, 122), "grpbxProxy");
@@ -82,15 +81,15 @@ void TfrmIPCam::buildConnectionTab(QWidget *tab)
     m_proxyLabels[1] = Label(proxy, QStringLiteral(":"), 214, 58, "lblProxyColon");
     m_proxyLabels[2] = Label(proxy, QStringLiteral("Порт Proxy"), 220, 40, "lblProxyPort");
     m_edtProxyPort = Edit(proxy, "edtProxyPort", QRect(220, 56, 60, 21));
-    SetNumberFilter(m_edtProxyPort);
+    SetTypingFilter(m_edtProxyPort, TypedChars::Number);
     m_chkbxUseProxyAuth = Check(proxy, "chkbxUseProxyAuth", QStringLiteral("Использовать Proxy авторизацию"), 222, 18);
     m_proxyLabels[3] = Label(proxy, QStringLiteral("Proxy пользователь"), 12, 80, "lblProxyUserName");
     m_edtProxyUserName = Edit(proxy, "edtProxyUserName", QRect(12, 96, 200, 21));
-    LimitTyping(m_edtProxyUserName, 15);
+    SetTypingFilter(m_edtProxyUserName, TypedChars::Any, 15);
     m_proxyLabels[4] = Label(proxy, QStringLiteral("Proxy Пароль"), 220, 80, "lblProxyPassword");
     m_edtProxyPassword = Edit(proxy, "edtProxyPassword", QRect(220, 96, 140, 21));
     m_edtProxyPassword->setEchoMode(QLineEdit::Password);
-    LimitTyping(m_edtProxyPassword, 15);
+    SetTypingFilter(m_edtProxyPassword, TypedChars::Any, 15);
     connect(m_chkbxUseProxy, &QCheckBox::toggled, this, &TfrmIPCam::setProxyControlsEnabled);
 }
 
@@ -403,8 +402,8 @@ void TfrmIPCam::buildTitlesTab(QWidget *tab)
     const auto rectField = [box](const QString &label, int x, const char *name, int labelWidth) {
         Label(box, label, x, 68);
         QLineEdit *edit = Edit(box, name, QRect(x + labelWidth, 66, 50, 21));
-        LimitTyping(edit, 4);
-        SetTitlesFilter(edit);
+        SetTypingFilter(edit, TypedChars::Digits, 4);
+        DropControlShortcuts(edit);
         return edit;
     };
     m_edtX = rectField(QStringLiteral("X:"), 12, "edtX", 18);
@@ -431,14 +430,19 @@ void TfrmIPCam::buildTitlesTab(QWidget *tab)
     connect(btnSelectFont, &QPushButton::clicked, this, &TfrmIPCam::btnSelectFontClick);
 
     QGroupBox *server = Group(box, QStringLiteral("Внешний источник титров: "), QRect(12, 194, 502, 136), "grpbxTitlesServer");
-    m_edtTitlesSeverIP = LabeledEdit(server, QStringLiteral("IP:"), {8, 26}, "edtTitlesSeverIP", QRect(60, 22, 150, 21), 15);
-    SetAddressFilter(m_edtTitlesSeverIP);
-    m_edtTitlesSeverPort = LabeledEdit(server, QStringLiteral("Порт:"), {230, 26}, "edtTitlesSeverPort", QRect(280, 22, 60, 21), 5);
-    SetTitlesFilter(m_edtTitlesSeverPort);
-    m_edtTitlesSeverLogin = LabeledEdit(server, QStringLiteral("Логин:"), {8, 56}, "edtTitlesSeverLogin", QRect(60, 52, 150, 21), 16);
-    m_edtTitlesSeverPass = LabeledEdit(server, QStringLiteral("Пароль:"), {230, 56}, "edtTitlesSeverPass", QRect(280, 52, 150, 21), 16);
+    m_edtTitlesSeverIP = LabeledEdit(server, QStringLiteral("IP:"), {8, 26}, "edtTitlesSeverIP", QRect(60, 22, 150, 21),
+                                     TypedChars::Address, 15);
+    DropControlShortcuts(m_edtTitlesSeverIP);
+    m_edtTitlesSeverPort = LabeledEdit(server, QStringLiteral("Порт:"), {230, 26}, "edtTitlesSeverPort", QRect(280, 22, 60, 21),
+                                       TypedChars::Digits, 5);
+    DropControlShortcuts(m_edtTitlesSeverPort);
+    m_edtTitlesSeverLogin = LabeledEdit(server, QStringLiteral("Логин:"), {8, 56}, "edtTitlesSeverLogin", QRect(60, 52, 150, 21),
+                                        TypedChars::Any, 16);
+    m_edtTitlesSeverPass = LabeledEdit(server, QStringLiteral("Пароль:"), {230, 56}, "edtTitlesSeverPass", QRect(280, 52, 150, 21),
+                                       TypedChars::Any, 16);
     m_edtTitlesSeverPass->setEchoMode(QLineEdit::Password);
-    m_edtTitlesChannelID = LabeledEdit(server, QStringLiteral("Канал:"), {8, 86}, "edtTitlesChannelID", QRect(60, 82, 60, 21), 16);
-    SetTitlesFilter(m_edtTitlesChannelID);
+    m_edtTitlesChannelID = LabeledEdit(server, QStringLiteral("Канал:"), {8, 86}, "edtTitlesChannelID", QRect(60, 82, 60, 21),
+                                       TypedChars::Digits, 16);
+    DropControlShortcuts(m_edtTitlesChannelID);
     m_chbxSafePass = Check(server, "chbxSafePass", QStringLiteral("Безопасная проверка пароля"), 8, 110);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "pages/PageControls.h"
+#include "services/FieldFilters.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QObject>
 #include <QRect>
 #include <QScrollBar>
 #include <QStringList>
@@ -14,12 +16,10 @@
 // its fields.
 namespace CamPageControls {
 
+// A label as wide as its text.
 inline QLabel *Label(QWidget *parent, const QString &text, int x, int y, const char *name = nullptr)
 {
-    auto *label = new QLabel(text, parent);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    label->move(x, y);
+    QLabel *label = PageLabel(parent, text, QRect(x, y, 0, 0), name ? QString::fromLatin1(name) : QString());
     label->adjustSize();
     return label;
 }
@@ -27,32 +27,23 @@ inline QLabel *Label(QWidget *parent, const QString &text, int x, int y, const c
 // A slider's value label: wide enough for every text it shows.
 inline QLabel *ValueLabel(QWidget *parent, const char *name, int x, int y, int width = 160)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(x, y, width, 17);
-    return label;
+    return PageLabel(parent, QString(), QRect(x, y, width, 17), QString::fromLatin1(name));
 }
 
 inline QLineEdit *Edit(QWidget *parent, const char *name, const QRect &geometry)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(geometry);
-    return edit;
+    return PageEdit(parent, QString::fromLatin1(name), geometry);
 }
 
-// An edit under (or beside) its label; typing limited to that many characters when a limit is given.
+// An edit with its label above it; what the operator types is filtered by kind and length (0: none).
 QLineEdit *LabeledEdit(QWidget *parent, const QString &label, QPoint labelAt, const char *name, const QRect &geometry,
-                       int typingLimit = 0);
+                       TypedChars refused = TypedChars::Any, int maxLength = 0);
 
-inline QCheckBox *Check(QWidget *parent, const char *name, const QString &text, int x, int y, int width = 0)
+// A check box as wide as its text.
+inline QCheckBox *Check(QWidget *parent, const char *name, const QString &text, int x, int y)
 {
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->move(x, y);
+    QCheckBox *box = PageCheckBox(parent, QString::fromLatin1(name), text, QRect(x, y, 0, 0));
     box->adjustSize();
-    if (width > 0)
-        box->resize(width, box->height());
     return box;
 }
 
@@ -90,16 +81,7 @@ inline QScrollBar *Slider(QWidget *parent, const char *name, int minimum, int ma
     return bar;
 }
 
-// Limits what the operator types into the field to that many characters, while a longer value read from
-// the file is shown and kept whole (a cut password would be stored cut at the next "Применить").
-void LimitTyping(QLineEdit *edit, int characters);
-// Shows a value read from the file in a field whose typing may be limited.
-void ShowStored(QLineEdit *edit, const QString &text);
-
-// Titles fields: of the typed characters only digits, Backspace and Enter get through; control shortcuts
-// are dropped too. Values read from the file are shown as they stand.
-void SetTitlesFilter(QLineEdit *edit);
-// The titles server's address: digits and the full stop, likewise.
-void SetAddressFilter(QLineEdit *edit);
+// The titles fields take no key pressed with Ctrl: no clipboard or undo shortcut reaches them.
+void DropControlShortcuts(QLineEdit *edit);
 
 } // namespace CamPageControls
