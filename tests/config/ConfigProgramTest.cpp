@@ -449,6 +449,18 @@ TEST_F(ConfigProgramTest, MakesACameraAButtonAClientAViewAndAScreenOnTheirPagesT
     runConfigurator([this](TfrmMain &form) { exercisePages(form); });
 }
 
+// The caption font the operator chooses in the end-to-end test.
+TextFont editedCaptionFont()
+{
+    TextFont font;
+    font.name = QStringLiteral("Tahoma");
+    font.size = 10;
+    font.bold = true;
+    font.color = Qt::white;
+    font.charset = 204;
+    return font;
+}
+
 // A camera control whose one-second step the test runs by hand.
 class TimedCam final : public TIPCam2
 {
@@ -490,13 +502,7 @@ void ConfigProgramTest::editCameraOnEveryTab(TfrmMain &form)
     choose("cmbxDateTimeFormat", 3);
     choose("cmbxRotate", 2);
     tick("chkbxFlipHorizontal", true);
-    TextFont captionFont;
-    captionFont.name = QStringLiteral("Tahoma");
-    captionFont.size = 10;
-    captionFont.bold = true;
-    captionFont.color = Qt::white;
-    captionFont.charset = 204;
-    ui.AnswerFont(captionFont);
+    ui.AnswerFont(editedCaptionFont());
     static_cast<QPushButton *>(find("btnFont"))->click();
     ui.AnswerColor(QColor(0x00, 0x00, 0x80));
     static_cast<QPushButton *>(find("btnColor"))->click();
@@ -582,15 +588,7 @@ TEST_F(ConfigProgramTest, ACameraEditedOnEveryTabIsWhatTheStationReadsAndFollows
     EXPECT_EQ(cam.DateTimeFormatString(), QStringLiteral("hh:nn:ss"));
     EXPECT_EQ(cam.RotateAngle(), 180);
     EXPECT_TRUE(cam.ReflectHorizontal());
-    EXPECT_EQ(cam.CaptionFont(), [] {
-        TextFont f;
-        f.name = QStringLiteral("Tahoma");
-        f.size = 10;
-        f.bold = true;
-        f.color = Qt::white;
-        f.charset = 204;
-        return f;
-    }());
+    EXPECT_EQ(cam.CaptionFont(), editedCaptionFont());
     EXPECT_EQ(cam.CaptionBkColor(), 0x00800000);
     EXPECT_EQ(cam.RecordDir(), path(QStringLiteral("records")));
     EXPECT_EQ(cam.MaxSceneAge(), 30);
