@@ -14,6 +14,7 @@
 //                         [--view full|WxH] [--seconds 20] [--cam FILE ...] [--no-motion] [--no-recording]
 //                         [--no-live]
 #include "archive/PreRecordingBuffer.h"
+#include "BenchDecode.h"
 #include "CameraRig.h"
 #include "Clip.h"
 #include "FaultCamera.h"
@@ -62,45 +63,6 @@ void runEvents(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// Bare decodes of the clip's frames, either paced at the frame rate or back to back; the processor time
-// of the decoding thread per frame, in milliseconds. With a size, the decoder's own scaling decodes
-// straight to the largest of its scaled sizes (1/8 steps) that fits it.
-double decodeCostMs(const QList<QByteArray> &clip, int framesPerSecond, double seconds, bool paced,
-                    QSize scaledTo = QSize())
-{
-    double result = 0;
-    std::thread worker([&] {
-        JpegDecoder decoder;
-        std::vector<uchar> pixels;
-        const auto period = std::chrono::nanoseconds(1'000'000'000LL / qMax(1, framesPerSecond));
-        const Clock::time_point start = Clock::now();
-        const qint64 cpuStart = ProcessUsage::ThreadCpuNanoseconds();
-        qint64 frames = 0;
-        for (;; ++frames) {
-            const Clock::time_point due = start + frames * period;
-            if (paced)
-                std::this_thread::sleep_until(due);
-            if (Clock::now() - start >= std::chrono::duration<double>(seconds))
-                break;
-            const QByteArray &jpeg = clip[qsizetype(frames % clip.size())];
-            const auto *data = reinterpret_cast<const uchar *>(jpeg.constData());
-            int width = 0, height = 0;
-            if (!decoder.readHeader(data, jpeg.size(), &width, &height))
-                continue;
-            if (scaledTo.isValid() && scaledTo.width() < width) {
-                width = scaledTo.width();
-                height = scaledTo.height();
-            }
-            const int stride = TCamImage::StrideFor(width);
-            pixels.resize(size_t(stride) * size_t(height));
-            decoder.decodeBgrBottomUp(data, jpeg.size(), pixels.data(), width, height, stride);
-        }
-        result = frames > 0 ? double(ProcessUsage::ThreadCpuNanoseconds() - cpuStart) / 1e6 / double(frames) : 0;
-    });
-    worker.join();
-    return result;
 }
 
 struct Snapshot

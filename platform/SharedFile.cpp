@@ -1,5 +1,7 @@
 #include "SharedFile.h"
 
+#include "FileIo.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -100,22 +102,7 @@ bool SharedFile::WriteAt(qint64 offset, const char *data, qint64 size)
         m_lastError = EBADF;
         return false;
     }
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(m_fd, data + done, size_t(size - done), off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail();
-        }
-        if (n == 0) {
-            m_lastError = ENOSPC;
-            return false;
-        }
-        done += n;
-    }
-    m_lastError = 0;
-    return true;
+    return FileIo::WriteAt(m_fd, offset, data, size, &m_lastError);
 }
 
 bool SharedFile::WriteAt(qint64 offset, std::initializer_list<Piece> pieces)
@@ -169,21 +156,7 @@ bool SharedFile::WriteAt(qint64 offset, std::initializer_list<Piece> pieces)
 
 qint64 SharedFile::ReadAt(qint64 offset, char *data, qint64 size) const
 {
-    if (m_fd < 0)
-        return -1;
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(m_fd, data + done, size_t(size - done), off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return m_fd < 0 ? -1 : FileIo::ReadAt(m_fd, offset, data, size);
 }
 
 bool SharedFile::Truncate(qint64 size)

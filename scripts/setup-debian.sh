@@ -13,12 +13,16 @@ run_packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     pkg-config libxcb1-dev # the desktop services (hot keys) talk X11 through xcb
     libturbojpeg0          # loaded by the camera engine when it starts
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev  # the player's AVI export writes through FFmpeg
     fonts-dejavu-core      # captions and titles are drawn into the pictures
 )
 test_packages=(
     libgtest-dev libgmock-dev libturbojpeg0-dev
     xvfb libxcb-xtest0-dev # X11 tests: an X server of their own, keys typed through XTest
-    ffmpeg                 # a real camera peer: serves MJPEG over HTTP
+    ffmpeg                 # a real camera peer: serves MJPEG over HTTP; ffprobe reads the exported AVI files
+    poppler-utils          # pdftoppm renders the player's printed page back
+    desktop-file-utils     # desktop-file-validate checks the player's desktop entry
+    shared-mime-info       # update-mime-database builds the MIME cache the player's file types go into
     motion                 # a real camera peer: serves the MJPEG it re-encodes (its service stays off)
     clang libclang-rt-14-dev
 )

@@ -104,5 +104,7 @@ FrameCommentFields ReadFrameComment(const uchar *frame, qsizetype size)
         fields.caption = fromCp1251(value);
     if (elementText(text, "<Orientation>", "</Orientation>", &value))
         fields.orientation = quint8(StrToIntDef(QString::fromLatin1(value), 1) & 0xFF);
+    if (elementText(text, "<DateTime>", "</DateTime>", &value))
+        fields.dateTime = fromCp1251(value);
     return fields;
 }

@@ -36,11 +36,14 @@ struct FrameCommentFields
     // The orientation element's integer kept as a byte: 0 without the element, 1 when it holds no
     // integer, 3 for a picture turned by 180 degrees.
     quint8 orientation = 0;
+    // The recorded time as written (the regional "c" form); empty without the element. The player
+    // takes a frame's time from the index; only the index rebuild reads this.
+    QString dateTime;
 };
 
 // Reads the block of a stored frame: only when the frame holds at least 6 bytes, bytes 2 and 3 are the
 // comment marker FF FE, its length L (bytes 4-5, big-endian) is at least 2 and the frame holds L + 4
 // bytes; the text is then the L - 2 bytes from byte 6. The caption is the trimmed text between the
 // first "<Caption>" and the next "</Caption>"; the orientation the trimmed text between
-// "<Orientation>" and "</Orientation>". Nothing outside the block is read.
+// "<Orientation>" and "</Orientation>", the time likewise. Nothing outside the block is read.
 FrameCommentFields ReadFrameComment(const uchar *frame, qsizetype size);

@@ -174,84 +174,136 @@ bool IsCompleteJpeg(const uchar *data, qsizetype size)
     return data[0] == 0xFF && data[1] == 0xD8 && data[i - 1] == 0xD9 && data[i - 2] == 0xFF;
 }
 
-namespace {
-
-bool isRestart(uchar marker)
+JpegEndScanner::State JpegEndScanner::markerCode(uchar code)
 {
-    return marker >= 0xD0 && marker <= 0xD7;
+    if (code == 0xD9)
+        return State::Done;
+    // Markers without a length.
+    if (code == 0x01 || (code >= 0xD0 && code <= 0xD7))
+        return State::MarkerStart;
+    // A second start marker, or FF 00 outside coded data: not a JPEG of its own.
+    if (code == 0xD8 || code == 0x00)
+        return State::Failed;
+    m_marker = code;
+    return State::Length0;
 }
 
-// From the first byte of entropy-coded data to the FF of the marker that ends it. FF bytes are rare
-// in coded data, so the search jumps from one to the next.
-JpegEndScan skipEntropyCoded(const uchar *data, qsizetype size, qsizetype *at)
+qsizetype JpegEndScanner::Feed(const uchar *data, qsizetype size)
 {
-    qsizetype i = *at;
-    for (;;) {
-        const void *ff = i < size ? std::memchr(data + i, 0xFF, size_t(size - i)) : nullptr;
-        if (!ff)
-            return JpegEndScan::Cut;
-        i = static_cast<const uchar *>(ff) - data;
-        if (i + 1 >= size)
-            return JpegEndScan::Cut;
-        const uchar next = data[i + 1];
-        if (next == 0x00 || isRestart(next)) {
-            i += 2;
-            continue;
+    if (m_state == State::Done || m_state == State::Failed)
+        return m_state == State::Done ? 0 : kFailed;
+    qsizetype at = 0;
+    const auto fail = [&](qsizetype where) {
+        m_state = State::Failed;
+        m_walked += where;
+        return kFailed;
+    };
+    while (at < size) {
+        switch (m_state) {
+        case State::Soi0:
+            if (data[at] != 0xFF)
+                return fail(at);
+            m_state = State::Soi1;
+            ++at;
+            break;
+        case State::Soi1:
+            if (data[at] != 0xD8)
+                return fail(at);
+            m_state = State::MarkerStart;
+            ++at;
+            break;
+        case State::MarkerStart:
+            if (data[at] != 0xFF)
+                return fail(at);
+            m_state = State::MarkerCode;
+            ++at;
+            break;
+        case State::MarkerCode:
+        case State::EntropyFF: {
+            const uchar code = data[at];
+            if (code == 0xFF) {
+                ++at;  // fill byte
+                break;
+            }
+            if (m_state == State::EntropyFF && (code == 0x00 || (code >= 0xD0 && code <= 0xD7))) {
+                // Stuffing or a restart marker inside the coded data.
+                m_state = State::Entropy;
+                ++at;
+                break;
+            }
+            m_state = markerCode(code);
+            if (m_state == State::Failed)
+                return fail(at - 1);
+            ++at;
+            if (m_state == State::Done) {
+                m_walked += at;
+                return at;
+            }
+            break;
         }
-        if (next == 0xFF) {
-            ++i; // a fill byte before the marker
-            continue;
+        case State::Length0:
+            m_length = quint32(data[at]) << 8;
+            m_state = State::Length1;
+            ++at;
+            break;
+        case State::Length1:
+            m_length |= data[at];
+            if (m_length < 2)
+                return fail(at);
+            ++at;
+            m_skip = m_length - 2;
+            m_state = m_skip > 0 ? State::Skip : (m_marker == 0xDA ? State::Entropy : State::MarkerStart);
+            break;
+        case State::Skip: {
+            const qsizetype step = qMin<qsizetype>(m_skip, size - at);
+            at += step;
+            m_skip -= quint32(step);
+            if (m_skip == 0)
+                m_state = m_marker == 0xDA ? State::Entropy : State::MarkerStart;
+            break;
         }
-        *at = i;
-        return JpegEndScan::Found;
+        case State::Entropy: {
+            // Coded data is most of a picture and an FF in it is rare (about one byte in 250) and
+            // nearly always stuffing, which is stepped over here rather than through the states.
+            const uchar *p = data + at;
+            const uchar *const end = data + size;
+            bool marker = false;
+            for (;;) {
+                const void *ff = std::memchr(p, 0xFF, size_t(end - p));
+                if (!ff) {
+                    p = end;
+                    break;
+                }
+                p = static_cast<const uchar *>(ff) + 1;
+                if (p == end || *p != 0x00) {
+                    marker = true;
+                    break;
+                }
+                ++p;
+            }
+            at = p - data;
+            if (marker)
+                m_state = State::EntropyFF;
+            break;
+        }
+        case State::Done:
+        case State::Failed:
+            break;
+        }
     }
+    m_walked += at;
+    return kNeedMore;
 }
-
-} // namespace
 
 JpegEndScan ScanJpegEnd(const uchar *data, qsizetype size, qsizetype *end)
 {
-    if (size < 2)
-        return size == 0 || data[0] == 0xFF ? JpegEndScan::Cut : JpegEndScan::NotJpeg;
-    if (data[0] != 0xFF || data[1] != 0xD8)
-        return JpegEndScan::NotJpeg;
-    qsizetype at = 2;
-    for (;;) {
-        while (at + 1 < size && data[at] == 0xFF && data[at + 1] == 0xFF)
-            ++at; // fill bytes
-        if (at >= size)
-            return JpegEndScan::Cut;
-        if (data[at] != 0xFF)
-            return JpegEndScan::NotJpeg;
-        if (at + 1 >= size)
-            return JpegEndScan::Cut;
-        const uchar marker = data[at + 1];
-        at += 2;
-        if (marker == 0xD9) {
-            *end = at;
-            return JpegEndScan::Found;
-        }
-        // A second start marker, or FF 00 outside coded data: not a JPEG of its own.
-        if (marker == 0xD8 || marker == 0x00)
-            return JpegEndScan::NotJpeg;
-        if (marker == 0x01 || isRestart(marker))
-            continue; // markers without a length
-        if (at + 2 > size)
-            return JpegEndScan::Cut;
-        const qsizetype length = (qsizetype(data[at]) << 8) | data[at + 1];
-        if (length < 2)
-            return JpegEndScan::NotJpeg;
-        if (at + length > size)
-            return JpegEndScan::Cut;
-        at += length;
-        if (marker != 0xDA)
-            continue;
-        // After a scan's header its coded data; then another marker (progressive pictures have
-        // several scans).
-        const JpegEndScan scan = skipEntropyCoded(data, size, &at);
-        if (scan != JpegEndScan::Found)
-            return scan;
+    JpegEndScanner scanner;
+    const qsizetype walked = data && size > 0 ? scanner.Feed(data, size) : JpegEndScanner::kNeedMore;
+    if (walked >= 0) {
+        *end = walked;
+        return JpegEndScan::Found;
     }
+    return walked == JpegEndScanner::kNeedMore ? JpegEndScan::Cut : JpegEndScan::NotJpeg;
 }
 
 qsizetype JpegEndOffset(const uchar *data, qsizetype size)

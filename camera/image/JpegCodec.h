@@ -80,6 +80,37 @@ JpegEndScan ScanJpegEnd(const uchar *data, qsizetype size, qsizetype *end);
 // One past the end marker of the JPEG that starts at data[0]; -1 when it is not a JPEG or is cut off.
 qsizetype JpegEndOffset(const uchar *data, qsizetype size);
 
+// The same walk over a JPEG that arrives in consecutive pieces (a file read chunk by chunk), keeping
+// nothing of the bytes: ScanJpegEnd is this walk over one piece. A start-of-image marker where a
+// marker is expected means the picture was cut off and another one begins: the walk fails there.
+class JpegEndScanner
+{
+public:
+    // kNeedMore: more bytes are needed. kFailed: not a JPEG, or damaged (see Walked()).
+    static constexpr qsizetype kNeedMore = -1;
+    static constexpr qsizetype kFailed = -2;
+
+    // Starts over with a new picture.
+    void Reset() { *this = JpegEndScanner(); }
+    // Walks the next piece. Returns how many of its bytes belong to the picture when its end marker
+    // lies in this piece, else kNeedMore or kFailed (the walk stays failed until Reset).
+    qsizetype Feed(const uchar *data, qsizetype size);
+    // Bytes of the picture walked so far, over every piece. After a failure: the bytes before the one
+    // that made it fail, or before the FF of a start-of-image marker met inside the picture (the next
+    // picture may start there, also in an earlier piece).
+    qint64 Walked() const { return m_walked; }
+
+private:
+    enum class State : quint8 { Soi0, Soi1, MarkerStart, MarkerCode, Length0, Length1, Skip, Entropy, EntropyFF, Done, Failed };
+    State markerCode(uchar code);
+
+    State m_state = State::Soi0;
+    uchar m_marker = 0;
+    quint32 m_length = 0;
+    quint32 m_skip = 0;
+    qint64 m_walked = 0;
+};
+
 enum class JpegDecodeResult
 {
     NotDecoded,  // no codec, or the header could not be read: nothing was touched

@@ -244,6 +244,6 @@ TEST(AboutBox, ProgramShowsItsOwnVersionBlock)
     EXPECT_TRUE(lines.contains(QStringLiteral("lblCopy © Проверка, 2024")));
     EXPECT_TRUE(lines.contains(QStringLiteral("lblOsVersion Система: Unknown")));
     EXPECT_TRUE(lines.contains(QStringLiteral("imgLeft 75x270")));
-    EXPECT_TRUE(program.process().waitForFinished(60000));
+    EXPECT_TRUE(program.waitForExit());
     EXPECT_EQ(program.process().exitCode(), 0);
 }

@@ -47,6 +47,11 @@ bool ShellPrograms::Program::waitForLine(const QString &line)
     return waitFor([&] { return m_lines.contains(line); }, 60000);
 }
 
+bool ShellPrograms::Program::waitForExit()
+{
+    return waitFor([&] { return m_process.state() == QProcess::NotRunning; }, 60000);
+}
+
 QString ShellPrograms::Program::firstLine()
 {
     waitFor([&] { return !m_lines.isEmpty(); }, 60000);

@@ -20,6 +20,9 @@ public:
     public:
         // Waits (event loop, generous bound) until the program printed this line.
         bool waitForLine(const QString &line);
+        // True once the program has ended, also when the event loop already saw it end (where
+        // QProcess::waitForFinished would answer false).
+        bool waitForExit();
         // Waits until the program printed at least one line and returns the first.
         QString firstLine();
         const QStringList &lines() const { return m_lines; }

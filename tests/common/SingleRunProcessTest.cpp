@@ -18,7 +18,7 @@ TEST(SingleRunProcess, SecondStartHandsItsArgumentToTheFirst)
 
     ShellPrograms::Program &second = programs.start({QStringLiteral("/архив/Камера 1/10-00-00 (000).dat")});
     EXPECT_EQ(second.firstLine(), QStringLiteral("second"));
-    EXPECT_TRUE(second.process().waitForFinished(60000));
+    EXPECT_TRUE(second.waitForExit());
     EXPECT_EQ(second.process().exitCode(), 0);
     ASSERT_TRUE(first.waitForLine(QStringLiteral("drop /архив/Камера 1/10-00-00 (000).dat")));
     ASSERT_TRUE(first.waitForLine(QStringLiteral("activate")));
@@ -64,7 +64,7 @@ TEST(SingleRunProcess, AfterTheFirstIsKilledANewStartIsTheFirst)
     ShellPrograms::Program &first = programs.start({});
     ASSERT_TRUE(first.waitForLine(QStringLiteral("first")));
     first.process().kill(); // SIGKILL: no chance to remove its socket
-    ASSERT_TRUE(first.process().waitForFinished(60000));
+    ASSERT_TRUE(first.waitForExit());
     EXPECT_TRUE(QFileInfo::exists(programs.runtimeFolder() + QStringLiteral("/ShellTestProgram.instance")));
 
     ShellPrograms::Program &next = programs.start({});

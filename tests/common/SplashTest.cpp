@@ -148,5 +148,5 @@ TEST(Splash, ProgramShowsItsGeneratedPicture)
     ShellPrograms programs;
     ShellPrograms::Program &program = programs.start({}, {QStringLiteral("SHELL_TEST_MODE=splash")});
     EXPECT_EQ(program.firstLine(), QStringLiteral("imgMain 500x270"));
-    EXPECT_TRUE(program.process().waitForFinished(60000));
+    EXPECT_TRUE(program.waitForExit());
 }

@@ -121,6 +121,78 @@ TEST(IsCompleteJpeg, RealPictureWholeAndCut)
     EXPECT_FALSE(IsCompleteJpeg(data(jpeg), jpeg.size() - 1));
 }
 
+// A JPEG with a segment inserted after its start marker.
+QByteArray withSegment(const QByteArray &jpeg, uchar marker, const QByteArray &payload)
+{
+    QByteArray segment = bytes({0xFF, marker, uchar((payload.size() + 2) >> 8), uchar((payload.size() + 2) & 0xFF)});
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+// Where the coded data of a baseline JPEG begins: after its start-of-scan segment.
+qsizetype codedDataStart(const QByteArray &jpeg)
+{
+    const qsizetype sos = jpeg.indexOf(bytes({0xFF, 0xDA}));
+    return sos < 0 ? -1 : sos + 2 + ((uchar(jpeg[sos + 2]) << 8) | uchar(jpeg[sos + 3]));
+}
+
+// JpegEndScanner fed the bytes in pieces of `piece` bytes: the picture's length, or -1.
+qint64 endInPieces(const QByteArray &buffer, qsizetype piece)
+{
+    JpegEndScanner scanner;
+    for (qsizetype at = 0; at < buffer.size(); at += piece) {
+        const qsizetype size = qMin(piece, buffer.size() - at);
+        const qsizetype end = scanner.Feed(data(buffer) + at, size);
+        if (end >= 0)
+            return at + end;
+        if (end == JpegEndScanner::kFailed)
+            return -1;
+    }
+    return -1;
+}
+
+TEST(JpegEndScanner, InAnyPiecesFindsWhatJpegEndOffsetFinds)
+{
+    const QByteArray jpeg = JpegFromImage(bandedPicture(40, 30));
+    // A comment holding the end marker's byte pair, and an embedded thumbnail (a whole JPEG inside an
+    // application segment): neither ends the picture.
+    const QByteArray comment = withSegment(jpeg, 0xFE, QByteArray("caption \xFF\xD9 end") + bytes({0xFF, 0xD9, 0x20}));
+    const QByteArray thumbnail = withSegment(jpeg, 0xE1, QByteArray("Exif") + bytes({0, 0}) + JpegFromImage(bandedPicture(8, 6)));
+    const struct { QByteArray buffer; qint64 end; const char *why; } cases[] = {
+        {jpeg, jpeg.size(), "a picture"},
+        {jpeg + "trailing" + jpeg, jpeg.size(), "bytes after it"},
+        {comment, comment.size(), "end marker bytes in a comment"},
+        {thumbnail, thumbnail.size(), "a thumbnail inside"},
+        {jpeg.chopped(1), -1, "cut off"},
+        {jpeg.left(codedDataStart(jpeg) + 2) + jpeg, -1, "cut off, another picture right behind"},
+        {bytes({0xFF, 0xD8, 0xFF, 0xFF, 0xD9}), 5, "fill bytes before the end marker"},
+        {bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01, 0xFF, 0xD9}), -1, "a segment length below 2"},
+        {QByteArray("GIF89a"), -1, "no JPEG"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(JpegEndOffset(data(c.buffer), c.buffer.size()), c.end) << c.why;
+        for (const qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), qsizetype(64), c.buffer.size()})
+            EXPECT_EQ(endInPieces(c.buffer, piece), c.end) << c.why << ", pieces of " << piece;
+    }
+}
+
+TEST(JpegEndScanner, AFailureTellsWhereTheNextPictureMayStart)
+{
+    const QByteArray jpeg = JpegFromImage(bandedPicture(40, 30));
+    // The first picture cut off inside its coded data, the next one right behind: the walk fails at the
+    // second picture's start marker, also when that marker's FF came in the piece before.
+    ASSERT_GT(jpeg.size() - codedDataStart(jpeg), 8);
+    const qsizetype cut = codedDataStart(jpeg) + 3;
+    const QByteArray twoPictures = jpeg.left(cut) + jpeg;
+    for (const qsizetype piece : {qsizetype(1), qsizetype(cut + 1), qsizetype(64), twoPictures.size()}) {
+        JpegEndScanner scanner;
+        qsizetype result = JpegEndScanner::kNeedMore;
+        for (qsizetype at = 0; at < twoPictures.size() && result == JpegEndScanner::kNeedMore; at += piece)
+            result = scanner.Feed(data(twoPictures) + at, qMin(piece, twoPictures.size() - at));
+        EXPECT_EQ(result, JpegEndScanner::kFailed) << "pieces of " << piece;
+        EXPECT_EQ(scanner.Walked(), cut) << "pieces of " << piece;
+    }
+}
+
 TEST(IjlCpuClass, Table)
 {
     const QByteArray intel = "GenuineIntel";

@@ -1,0 +1,279 @@
+#include "IndexRebuild.h"
+
+#include "archive/SceneFrame.h"
+#include "Clock.h"
+#include "DelphiFormat.h"
+#include "image/JpegCodec.h"
+#include "NewFile.h"
+#include "SceneReader.h"
+#include "SharedFile.h"
+
+#include <QtEndian>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The picture's first bytes up to the end of the comment segment that follows its start marker (the
+// recorder puts it there), at most the largest such segment.
+class CommentCapture
+{
+public:
+    void Reset()
+    {
+        m_bytes.clear();
+        m_wanted = kHeader;
+    }
+
+    void Feed(const uchar *data, qsizetype size)
+    {
+        while (size > 0 && qsizetype(m_bytes.size()) < m_wanted) {
+            const qsizetype take = qMin(size, m_wanted - qsizetype(m_bytes.size()));
+            m_bytes.insert(m_bytes.end(), data, data + take);
+            data += take;
+            size -= take;
+            if (m_wanted == kHeader && qsizetype(m_bytes.size()) == kHeader && m_bytes[2] == 0xFF && m_bytes[3] == 0xFE)
+                m_wanted = 4 + ((qsizetype(m_bytes[4]) << 8) | m_bytes[5]);
+        }
+    }
+
+    QString DateTimeText() const
+    {
+        return ReadFrameComment(m_bytes.data(), qsizetype(m_bytes.size())).dateTime;
+    }
+
+private:
+    // Start marker, comment marker and the segment's length.
+    static constexpr qsizetype kHeader = 6;
+    std::vector<uchar> m_bytes;
+    qsizetype m_wanted = kHeader;
+};
+
+// Records appended through a buffer; the times of records already written can be set again.
+class RecordWriter
+{
+public:
+    explicit RecordWriter(NewFile &file) : m_file(file) { m_buffer.reserve(kBufferBytes); }
+
+    qint64 Count() const { return m_count; }
+
+    bool Append(const QDateTime &time, qint64 offset)
+    {
+        char record[SceneReader::kRecordBytes];
+        qToLittleEndian(std::bit_cast<quint64>(DateTimeToDayNumber(time)), record);
+        qToLittleEndian(offset, record + 8);
+        m_buffer.insert(m_buffer.end(), record, record + sizeof record);
+        ++m_count;
+        return qsizetype(m_buffer.size()) < kBufferBytes || Flush();
+    }
+
+    bool Flush()
+    {
+        if (m_buffer.empty())
+            return true;
+        if (!m_file.WriteAt(m_flushed, m_buffer.data(), qint64(m_buffer.size())))
+            return false;
+        m_flushed += qint64(m_buffer.size());
+        m_buffer.clear();
+        return true;
+    }
+
+    // Records first .. first + count - 1 get second + k x 1000 / count ms, k counted from 0.
+    bool Spread(qint64 first, qint64 count, const QDateTime &second)
+    {
+        if (count < 2)
+            return true;
+        if (!Flush())
+            return false;
+        std::vector<char> block;
+        for (qint64 done = 0; done < count;) {
+            const qint64 records = qMin<qint64>(count - done, kBufferBytes / SceneReader::kRecordBytes);
+            block.resize(size_t(records * SceneReader::kRecordBytes));
+            const qint64 at = (first + done) * SceneReader::kRecordBytes;
+            if (m_file.ReadAt(at, block.data(), qint64(block.size())) != qint64(block.size())) {
+                errno = errno ? errno : EIO;
+                return false;
+            }
+            for (qint64 i = 0; i < records; ++i) {
+                const qint64 k = done + i;
+                const QDateTime time = second.addMSecs(k * 1000 / count);
+                qToLittleEndian(std::bit_cast<quint64>(DateTimeToDayNumber(time)), block.data() + i * SceneReader::kRecordBytes);
+            }
+            if (!m_file.WriteAt(at, block.data(), qint64(block.size())))
+                return false;
+            done += records;
+        }
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kBufferBytes = 64 * 1024;
+    NewFile &m_file;
+    std::vector<char> m_buffer;
+    qint64 m_flushed = 0;
+    qint64 m_count = 0;
+};
+
+QDateTime wholeSecond(const QDateTime &time)
+{
+    return QDateTime(time.date(), QTime(time.time().hour(), time.time().minute(), time.time().second()));
+}
+
+} // namespace
+
+IndexRebuild::IndexRebuild(QString dataFileName, Options options)
+    : m_dataFileName(std::move(dataFileName)), m_options(std::move(options))
+{
+    const ScenePair pair = SceneFilePair(m_dataFileName);
+    m_indexFileName = pair.indexFileName;
+    const qsizetype slash = m_indexFileName.lastIndexOf(QLatin1Char('/'));
+    // Hidden, beside the scene, so the index appears by a rename within one file system.
+    m_tempFileName = m_indexFileName.left(slash + 1) + QLatin1Char('.') + m_indexFileName.mid(slash + 1)
+        + QStringLiteral(".rebuild");
+}
+
+IndexRebuild::Result IndexRebuild::Run()
+{
+    SharedFile data;
+    if (!data.OpenForReading(m_dataFileName)) {
+        m_error = data.LastError();
+        return m_error == ENOENT ? Result::NoDataFile : Result::Failed;
+    }
+    NewFile index;
+    const auto fail = [&](int error) {
+        m_error = error ? error : EIO;
+        index.Discard();
+        return Result::Failed;
+    };
+    if (!index.Create(m_tempFileName))
+        return fail(index.LastError());
+
+    const Clock &clock = m_options.clock ? *m_options.clock : Clock::system();
+    const FormatSettings format = FormatSettings::fromLocale(m_options.locale);
+    RecordWriter records(index);
+    CommentCapture comment;
+    JpegEndScanner scanner;
+
+    // The run of pictures that share one second, spread over it once the run ends.
+    QDateTime groupSecond;
+    qint64 groupFirst = 0;
+    qint64 groupCount = 0;
+    const auto closeGroup = [&] { return records.Spread(groupFirst, groupCount, groupSecond); };
+
+    const auto addPicture = [&](qint64 start) {
+        QDateTime time;
+        const QString text = comment.DateTimeText();
+        QDateTime recorded;
+        if (!text.isEmpty() && TryStrToDateTime(text, format, &recorded) && recorded.isValid())
+            time = wholeSecond(recorded);
+        else
+            time = groupCount > 0 ? groupSecond : wholeSecond(clock.now());
+        if (groupCount > 0 && time == groupSecond) {
+            ++groupCount;
+        } else {
+            if (!closeGroup())
+                return false;
+            groupSecond = time;
+            groupFirst = records.Count();
+            groupCount = 1;
+        }
+        if (!records.Append(time, start))
+            return false;
+        m_count.store(records.Count());
+        if (m_options.afterPicture)
+            m_options.afterPicture(records.Count());
+        return true;
+    };
+
+    std::vector<uchar> chunk(static_cast<size_t>(kChunkBytes), 0);
+    qint64 pos = 0;  // file offset of chunk[0]
+    bool inPicture = false;
+    qint64 pictureStart = 0;
+    for (;;) {
+        if (m_cancel.load()) {
+            index.Discard();
+            return Result::Cancelled;
+        }
+        const qint64 n = data.ReadAt(pos, reinterpret_cast<char *>(chunk.data()), kChunkBytes);
+        if (n < 0)
+            return fail(data.LastError());
+        if (n == 0)
+            break;
+        const bool last = n < kChunkBytes;
+        qsizetype i = 0;
+        qint64 next = pos + n;  // where the next chunk is read from
+        bool again = false;     // read again from an earlier place
+        while (i < n) {
+            if (!inPicture) {
+                // The next FF D8 FF: a start marker followed by a segment's marker.
+                qsizetype j = i;
+                bool found = false;
+                while (j < n) {
+                    const void *ff = std::memchr(chunk.data() + j, 0xFF, size_t(n - j));
+                    if (!ff) {
+                        j = n;
+                        break;
+                    }
+                    j = static_cast<const uchar *>(ff) - chunk.data();
+                    if (j + 2 >= n)
+                        break;  // the pattern may go on in the next chunk
+                    if (chunk[j + 1] == 0xD8 && chunk[j + 2] == 0xFF) {
+                        found = true;
+                        break;
+                    }
+                    ++j;
+                }
+                if (!found) {
+                    if (j < n && !last)
+                        next = pos + j;  // the FF may start a picture: read on from it
+                    i = n;
+                    break;
+                }
+                inPicture = true;
+                pictureStart = pos + j;
+                scanner.Reset();
+                comment.Reset();
+                i = j;
+            }
+            const qsizetype walked = scanner.Feed(chunk.data() + i, n - i);
+            if (walked >= 0) {
+                comment.Feed(chunk.data() + i, walked);
+                if (!addPicture(pictureStart))
+                    return fail(index.LastError() ? index.LastError() : errno);
+                inPicture = false;
+                i += walked;
+                if (m_cancel.load())
+                    break;
+            } else if (walked == JpegEndScanner::kNeedMore) {
+                comment.Feed(chunk.data() + i, n - i);
+                i = n;
+            } else {
+                // Not a picture after all: look for the next one from where it went wrong.
+                inPicture = false;
+                const qint64 resume = qMax(pictureStart + 1, pictureStart + scanner.Walked());
+                if (resume < pos) {
+                    next = resume;
+                    again = true;
+                    break;
+                }
+                i = qsizetype(resume - pos);
+            }
+        }
+        if (last && !again)
+            break;
+        pos = next;
+    }
+    // A picture still open at the end of the file is cut off: it gets no record.
+    if (m_cancel.load()) {
+        index.Discard();
+        return Result::Cancelled;
+    }
+    if (!closeGroup() || !records.Flush())
+        return fail(index.LastError() ? index.LastError() : errno);
+    if (!index.CommitAs(m_indexFileName, NewFile::Replace::No))
+        return fail(index.LastError());
+    return Result::Done;
+}

@@ -1,0 +1,43 @@
+#include "PrinterAccess.h"
+
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+class SystemPrinters final : public PrinterAccess
+{
+public:
+    bool HasPrinter() override { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+    bool PrintDialog(QPrinter &printer, QWidget *owner) override
+    {
+        QPrintDialog dialog(&printer, owner);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    bool PageSetupDialog(QPrinter &printer, QWidget *owner) override
+    {
+        QPageSetupDialog dialog(&printer, owner);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+PrinterAccess *&installed()
+{
+    static PrinterAccess *access = nullptr;
+    return access;
+}
+
+} // namespace
+
+PrinterAccess &PrinterAccess::current()
+{
+    static SystemPrinters system;
+    return installed() ? *installed() : system;
+}
+
+void PrinterAccess::setCurrent(PrinterAccess *access)
+{
+    installed() = access;
+}

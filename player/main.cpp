@@ -1,0 +1,6 @@
+#include "PlayerMain.h"
+
+int main(int argc, char **argv)
+{
+    return PlayerMain(argc, argv);
+}

@@ -1,0 +1,203 @@
+#include "Cp1251.h"
+#include "DelphiFormat.h"
+#include "FakeClock.h"
+#include "IndexRebuild.h"
+#include "PlayerFixture.h"
+#include "PlayerScenes.h"
+#include "Printers.h"
+#include "SceneReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace playertest;
+
+namespace {
+
+struct Record
+{
+    QDateTime time;
+    qint64 offset;
+};
+
+std::vector<Record> readIndex(const QString &indexFile)
+{
+    SceneReader reader;
+    std::vector<Record> records;
+    if (!reader.OpenIndex(indexFile))
+        return records;
+    for (qint64 n = 0; n < reader.RecordCount(); ++n) {
+        SceneRecord record;
+        reader.ReadRecord(n, &record);
+        records.push_back({SceneRecordTime(record.dayNumber), record.offset});
+    }
+    return records;
+}
+
+std::vector<qint64> offsets(const std::vector<Record> &records)
+{
+    std::vector<qint64> result;
+    for (const Record &r : records)
+        result.push_back(r.offset);
+    return result;
+}
+
+// A JPEG with a segment inserted right after its start marker.
+QByteArray withSegment(const QByteArray &jpeg, uchar marker, const QByteArray &payload)
+{
+    const qsizetype length = payload.size() + 2;
+    return jpeg.left(2) + QByteArray(1, char(0xFF)) + char(marker) + char(length >> 8) + char(length & 0xFF) + payload
+        + jpeg.mid(2);
+}
+
+class IndexRebuildTest : public PlayerFixture
+{
+protected:
+    // Writes the data file alone and rebuilds its index on the fake clock.
+    IndexRebuild::Result rebuild(const QString &name, const QByteArray &data, IndexRebuild::Options options = {})
+    {
+        dataFile = scenePath(name + QStringLiteral(".dat"));
+        WriteAll(dataFile, data);
+        options.clock = &rebuildClock;
+        IndexRebuild job(dataFile, options);
+        const IndexRebuild::Result result = job.Run();
+        count = job.Count();
+        tempFile = job.TempFileName();
+        return result;
+    }
+    QString indexFile() const { return SceneFilePair(dataFile).indexFileName; }
+
+    FakeClock rebuildClock{QDateTime(QDate(2024, 5, 1), QTime(12, 30, 15, 500))};
+    QString dataFile;
+    QString tempFile;
+    qint64 count = 0;
+};
+
+TEST_F(IndexRebuildTest, HandMadePicturesGetTheirStartsAndPlayEveryOne)
+{
+    const QByteArray p1 = NumberedJpeg(1), p2 = NumberedJpeg(2), p3 = NumberedJpeg(3);
+    ASSERT_EQ(rebuild(QStringLiteral("three"), p1 + p2 + p3), IndexRebuild::Result::Done);
+    const std::vector<Record> records = readIndex(indexFile());
+    EXPECT_EQ(offsets(records), (std::vector<qint64>{0, p1.size(), p1.size() + p2.size()}));
+    // Without recorded times: the moment of the rebuild, its second shared out among the three.
+    const QDateTime second(QDate(2024, 5, 1), QTime(12, 30, 15));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].time, second);
+    EXPECT_EQ(records[1].time, second.addMSecs(333));
+    EXPECT_EQ(records[2].time, second.addMSecs(666));
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(QFileInfo::exists(tempFile));
+
+    ASSERT_TRUE(player->Open(dataFile));
+    EXPECT_EQ(player->NumFrames(), 3);
+    EXPECT_EQ(stills(3), QStringLiteral("1 2 3"));
+    EXPECT_EQ(play(1, 1, false), QStringLiteral("1:1 p333 2:2 p333 3:3 p20"));
+}
+
+TEST_F(IndexRebuildTest, ARecordedSceneGetsTheRecordersOffsetsAndTimesWithinTheRecordedSecond)
+{
+    // Four frames in the first second, two in the next, one with a caption holding the end marker's
+    // bytes ("яЩ" in Windows-1251 is FF D9) and one with an embedded thumbnail.
+    const QByteArray thumbnailed = withSegment(NumberedJpeg(6), 0xE1, QByteArray("Exif", 4) + QByteArray(2, 0) + NumberedJpeg(9, 8, 8));
+    ASSERT_EQ(toCp1251(QStringLiteral("яЩ")), QByteArray("\xFF\xD9"));
+    const QString recorded = WriteScene(dir.filePath(QStringLiteral("rec")), QStringLiteral("10-00-00 (000)"),
+                                        {{1, 0}, {2, 250, {QStringLiteral("КАМЕРА яЩ ВХОД")}}, {3, 500}, {4, 750},
+                                         {5, 1000}, {6, 1500, {}, 1, thumbnailed}});
+    const std::vector<Record> original = readIndex(SceneFilePair(recorded).indexFileName);
+    ASSERT_EQ(original.size(), 6u);
+
+    ASSERT_EQ(rebuild(QStringLiteral("copy"), ReadAll(recorded)), IndexRebuild::Result::Done);
+    const std::vector<Record> rebuilt = readIndex(indexFile());
+    EXPECT_EQ(offsets(rebuilt), offsets(original));
+    ASSERT_EQ(rebuilt.size(), 6u);
+    const QDateTime first = kSceneStart, next = kSceneStart.addSecs(1);
+    const QDateTime expected[] = {first, first.addMSecs(250), first.addMSecs(500), first.addMSecs(750), next,
+                                  next.addMSecs(500)};
+    for (size_t i = 0; i < rebuilt.size(); ++i)
+        EXPECT_EQ(rebuilt[i].time, expected[i]) << "record " << i;
+
+    ASSERT_TRUE(player->Open(dataFile));
+    EXPECT_EQ(stills(6), QStringLiteral("1 2 3 4 5 6"));
+}
+
+TEST_F(IndexRebuildTest, DamagedDataFiles)
+{
+    const QByteArray p1 = NumberedJpeg(1), p2 = NumberedJpeg(2), p3 = NumberedJpeg(3);
+    const qsizetype coded = p3.indexOf(QByteArray("\xFF\xDA", 2)) + 20;
+    const QByteArray longSegment = p1.left(2) + QByteArray("\xFF\xFE\xFF\xF0", 4) + "short";
+    const QByteArray garbage("\x00\xFF\xD8\x00 garbage \xFF\xD8", 15);
+    const struct { const char *name; QByteArray data; std::vector<qint64> offsets; } cases[] = {
+        {"cut_last", p1 + p2 + p3.left(p3.size() - 3), {0, p1.size()}},
+        {"cut_middle", p1 + p3.left(coded) + p2, {0, p1.size() + coded}},
+        {"garbage_between", garbage + p1 + garbage + p2, {garbage.size(), 2 * garbage.size() + p1.size()}},
+        {"segment_past_end", p1 + longSegment, {0}},
+        {"no_jpeg", QByteArray(200000, 'x'), {}},
+        {"empty", QByteArray(), {}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(rebuild(QString::fromLatin1(c.name), c.data), IndexRebuild::Result::Done) << c.name;
+        EXPECT_EQ(offsets(readIndex(indexFile())), c.offsets) << c.name;
+        EXPECT_TRUE(QFileInfo(indexFile()).isFile()) << c.name;
+    }
+}
+
+TEST_F(IndexRebuildTest, PicturesAcrossChunkBoundariesAreFoundWhole)
+{
+    // Pictures of about 40 KiB straddle the 64 KiB chunks at every possible phase.
+    QByteArray data;
+    std::vector<qint64> expected;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray picture = withSegment(NumberedJpeg(i + 1), 0xFE, QByteArray(40000 + 977 * i, 'c'));
+        expected.push_back(data.size());
+        data += picture;
+        data += QByteArray(i % 3, char(0xFF));  // stray FF bytes between some of them
+    }
+    ASSERT_EQ(rebuild(QStringLiteral("chunks"), data), IndexRebuild::Result::Done);
+    EXPECT_EQ(offsets(readIndex(indexFile())), expected);
+}
+
+TEST_F(IndexRebuildTest, ACancelledOrFailedRebuildLeavesNoIndex)
+{
+    QByteArray data;
+    for (int i = 1; i <= 20; ++i)
+        data += NumberedJpeg(i);
+    IndexRebuild *running = nullptr;
+    IndexRebuild::Options options;
+    options.afterPicture = [&](qint64 pictures) {
+        if (pictures == 5)
+            running->Cancel();
+    };
+    dataFile = scenePath(QStringLiteral("cancel.dat"));
+    WriteAll(dataFile, data);
+    IndexRebuild job(dataFile, options);
+    running = &job;
+    EXPECT_EQ(job.Run(), IndexRebuild::Result::Cancelled);
+    EXPECT_FALSE(QFileInfo::exists(indexFile()));
+    EXPECT_FALSE(QFileInfo::exists(job.TempFileName()));
+
+    // The temporary file cannot be made (a folder stands in its place).
+    ASSERT_TRUE(QDir().mkpath(job.TempFileName()));
+    IndexRebuild blocked(dataFile);
+    EXPECT_EQ(blocked.Run(), IndexRebuild::Result::Failed);
+    EXPECT_FALSE(QFileInfo::exists(indexFile()));
+    ASSERT_TRUE(QDir(job.TempFileName()).removeRecursively());
+
+    // An index that appeared meanwhile is kept as it is, never appended to.
+    WriteAll(indexFile(), QByteArray("someone else's"));
+    IndexRebuild late(dataFile);
+    EXPECT_EQ(late.Run(), IndexRebuild::Result::Failed);
+    EXPECT_EQ(ReadAll(indexFile()), QByteArray("someone else's"));
+    EXPECT_FALSE(QFileInfo::exists(late.TempFileName()));
+
+    IndexRebuild missing(scenePath(QStringLiteral("nothing.dat")));
+    EXPECT_EQ(missing.Run(), IndexRebuild::Result::NoDataFile);
+}
+
+} // namespace
