@@ -1,13 +1,13 @@
 #include "SettingsForm.h"
 
 #include "ExeDir.h"
+#include "FileDialog.h"
 #include "MessageBox.h"
 #include "Opener.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -64,15 +64,10 @@ QLabel *text(const QString &caption)
     return new QLabel(caption);
 }
 
-QString defaultChooseFile(QWidget *owner, const QString &filter)
-{
-    return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
-}
-
 } // namespace
 
 TfrmSettings::TfrmSettings(WatchdogSettings &settings, QWidget *parent)
-    : QDialog(parent), chooseFile(defaultChooseFile), m_settings(settings)
+    : QDialog(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Настройки Watchdog"));
@@ -302,10 +297,14 @@ void TfrmSettings::btnOkClick()
 
 void TfrmSettings::btbtnBrowseClick()
 {
+    FileDialog::Request request;
+    request.owner = this;
+    request.kind = FileDialog::Kind::Open;
     // Programs here carry no extension; the filter names what the dialog is for.
-    const QString chosen = chooseFile(this, QStringLiteral("Исполняемые файлы (*)"));
-    if (!chosen.isEmpty())
-        edtPath->setText(chosen);
+    request.filter = QStringLiteral("Исполняемые файлы (*)|*");
+    const FileDialog::Result result = FileDialog::Show(request);
+    if (result.accepted && !result.fileName.isEmpty())
+        edtPath->setText(result.fileName);
 }
 
 void TfrmSettings::btnHelpClick()

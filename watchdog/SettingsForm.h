@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -21,9 +19,6 @@ class TfrmSettings : public QDialog
     Q_OBJECT
 public:
     explicit TfrmSettings(WatchdogSettings &settings, QWidget *parent = nullptr);
-
-    // The file dialog of "Обзор...": owner and filter in, the chosen file out (empty when cancelled).
-    std::function<QString(QWidget *owner, const QString &filter)> chooseFile;
 
     // The controls take the settings; a number outside its field's range shows as the nearest bound.
     void FormShow();

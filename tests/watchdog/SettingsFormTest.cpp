@@ -1,5 +1,6 @@
 #include "SettingsForm.h"
 
+#include "FakeFileDialog.h"
 #include "FakeMessageBox.h"
 #include "Printers.h"
 #include "RecordingOpener.h"
@@ -372,20 +373,19 @@ TEST_F(SettingsFormTest, ARuleEnablesItsControlsAndAPeriodOnlyItsOwnValue)
 TEST_F(SettingsFormTest, BrowsePutsTheChosenFileIntoThePathAndHelpOpensTheHelpFile)
 {
     auto dialog = Open();
-    QString filter;
-    QWidget *owner = nullptr;
-    dialog->chooseFile = [&](QWidget *o, const QString &f) {
-        owner = o;
-        filter = f;
-        return QStringLiteral("/opt/a b/orbsen");
-    };
+    FakeFileDialog files;
+    files.Choose(QStringLiteral("/opt/a b/orbsen"));
+    files.Cancel();
     child<QPushButton>(*dialog, "btbtnBrowse")->click();
-    EXPECT_EQ(owner, dialog.get());
-    EXPECT_TRUE(filter.startsWith(QStringLiteral("Исполняемые файлы"))) << filter.toStdString();
+    ASSERT_EQ(files.Requests().size(), 1u);
+    const FileDialog::Request &request = files.Requests()[0];
+    EXPECT_EQ(request.owner, dialog.get());
+    EXPECT_EQ(request.kind, FileDialog::Kind::Open);
+    EXPECT_EQ(FileDialog::NameFilters(request.filter), QStringList{QStringLiteral("Исполняемые файлы (*)")});
     EXPECT_EQ(edit(*dialog, "edtPath")->text(), QStringLiteral("/opt/a b/orbsen"));
-    dialog->chooseFile = [](QWidget *, const QString &) { return QString(); };
     child<QPushButton>(*dialog, "btbtnBrowse")->click();
     EXPECT_EQ(edit(*dialog, "edtPath")->text(), QStringLiteral("/opt/a b/orbsen"));
+    EXPECT_TRUE(files.ScriptUsed());
 
     RecordingOpener opener;
     child<QPushButton>(*dialog, "btnHelp")->click();
