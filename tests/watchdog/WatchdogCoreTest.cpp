@@ -32,6 +32,20 @@ protected:
             core->CheckTick();
     }
     int Starts() const { return int(world.launcher.starts.size()); }
+
+    // A hung station, restarted at the first check; the killed process takes its time to go. Its PID.
+    qint64 KillHungStationSlowly()
+    {
+        WatchdogSettings s = StationSettings();
+        s.RestartProgramIfNotResponding = true;
+        s.ProgramNotRespondingCount = 1;
+        Make(s);
+        const qint64 old = world.processes.Add(kStationPath);
+        world.windows.SetAnswering(kStationTitle, false);
+        world.processes.KeepKilledAlive(true);
+        Checks(1);
+        return old;
+    }
 };
 
 TEST_F(WatchdogCoreTest, AnsweringStationKeepsTheCountersAtZeroAndLogsNothingButTheStart)
@@ -141,14 +155,7 @@ TEST_F(WatchdogCoreTest, StationThatIsNotRunningIsStartedWhenTheCountIsReached)
 
 TEST_F(WatchdogCoreTest, TheNewStationStartsOnlyAfterTheKilledOneEnded)
 {
-    WatchdogSettings s = StationSettings();
-    s.RestartProgramIfNotResponding = true;
-    s.ProgramNotRespondingCount = 1;
-    Make(s);
-    const qint64 old = world.processes.Add(kStationPath);
-    world.windows.SetAnswering(kStationTitle, false);
-    world.processes.KeepKilledAlive(true);
-    Checks(1);
+    const qint64 old = KillHungStationSlowly();
     EXPECT_EQ(world.processes.Killed(), QList<qint64>{old});
     EXPECT_TRUE(core->RestartWaiting());
     EXPECT_EQ(Starts(), 0);
@@ -166,14 +173,7 @@ TEST_F(WatchdogCoreTest, TheNewStationStartsOnlyAfterTheKilledOneEnded)
 
 TEST_F(WatchdogCoreTest, TheRestartWaitsAtMostTenSecondsAndThenStartsAnywayWithALogLine)
 {
-    WatchdogSettings s = StationSettings();
-    s.RestartProgramIfNotResponding = true;
-    s.ProgramNotRespondingCount = 1;
-    Make(s);
-    world.processes.Add(kStationPath);
-    world.windows.SetAnswering(kStationTitle, false);
-    world.processes.KeepKilledAlive(true);
-    Checks(1);
+    KillHungStationSlowly();
     world.clock.advanceMs(WatchdogCore::kRestartWaitMs - 1);
     EXPECT_TRUE(core->ContinueRestart());
     EXPECT_EQ(Starts(), 0);
@@ -185,14 +185,7 @@ TEST_F(WatchdogCoreTest, TheRestartWaitsAtMostTenSecondsAndThenStartsAnywayWithA
 
 TEST_F(WatchdogCoreTest, TheWaitForTheOldStationRunsOnTheEventLoop)
 {
-    WatchdogSettings s = StationSettings();
-    s.RestartProgramIfNotResponding = true;
-    s.ProgramNotRespondingCount = 1;
-    Make(s);
-    const qint64 old = world.processes.Add(kStationPath);
-    world.windows.SetAnswering(kStationTitle, false);
-    world.processes.KeepKilledAlive(true);
-    Checks(1);
+    const qint64 old = KillHungStationSlowly();
     ASSERT_TRUE(core->RestartWaiting());
     world.processes.End(old);
     ASSERT_TRUE(waitFor([&] { return !core->RestartWaiting(); }));
