@@ -1,6 +1,7 @@
 #include "StationMain.h"
 
 #include "image/JpegCodec.h"
+#include "LaunchWatchdog.h"
 #include "MessageBox.h"
 #include "SingleRun.h"
 #include "SplashForm.h"
@@ -64,6 +65,8 @@ int StationMain(const StationStartup &startup)
 
     if (startup.launchWatchdog)
         startup.launchWatchdog();
+    else
+        LaunchWatchdog();
 
     const quint8 version = startup.windowsVersion ? startup.windowsVersion() : DetectWindowsVersion();
     if (!WindowsVersionStarts(version)) {

@@ -1,9 +1,12 @@
 // The station's start-up with fakes for its outside steps: a second instance ends first; the watchdog
-// check comes before the version gate; which version codes start; the splash, the main form and the
+// check (the real one over a fake process table and launcher) comes before the version gate; which version codes start; the splash, the main form and the
 // loop; AExit, SIGTERM and SIGINT end it with the screens and the main form gone.
 #include "StationTestSupport.h"
 
+#include "FakeLauncher.h"
 #include "FakeMessageBox.h"
+#include "FakeProcessTable.h"
+#include "LaunchWatchdog.h"
 #include "screen/VideoScreen.h"
 #include "SingleRun.h"
 #include "StationDescription.h"
@@ -89,6 +92,25 @@ TEST_F(StationStartupTest, VersionCodesAboveTwentyAndZeroStartTheOthersShowTheMe
         TSingleRun next(StationMappingName());
         EXPECT_FALSE(next.ActivatePrevInstance(0, QString()));
     }
+}
+
+TEST_F(StationStartupTest, TheWatchdogStartsBeforeTheVersionGateRefusesTheStation)
+{
+    exeDir.write(QStringLiteral("orbsen.ini"), "[General]\r\nStartWatchdog=1\r\n");
+    FakeProcessTable processes;
+    FakeLauncher launcher;
+    launcher.onStart = [this](const QString &) {
+        steps << QStringLiteral("launch");
+        return 0;
+    };
+    StationStartup startup = Startup(15);
+    startup.launchWatchdog = [&] { LaunchWatchdog(processes, launcher); };
+    FakeMessageBox boxes;
+    boxes.Answer(MessageBox::Answer::Ok);
+    EXPECT_EQ(StationMain(startup), 0);
+    EXPECT_EQ(steps, (QStringList{"launch", "version"}));
+    EXPECT_EQ(launcher.Programs(), QStringList{exeDir.filePath(QStringLiteral("watchdog"))});
+    EXPECT_EQ(boxes.Count(), 1);
 }
 
 TEST_F(StationStartupTest, AExitAndTheTerminationSignalsEndTheLoopAndTakeTheScreensAlong)
