@@ -1,10 +1,10 @@
 #include "services/UiServices.h"
 
 #include "Opener.h"
+#include "services/FontDialog.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QStringList>
 
 namespace {
@@ -64,18 +64,10 @@ QString DesktopUiServices::SelectFolder(QWidget *owner, const QString &title)
 
 std::optional<TextFont> DesktopUiServices::ChooseFont(QWidget *owner, const TextFont &initial)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial.toQFont(), owner);
-    if (!ok)
+    TFontDialog dialog(initial, owner);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    TextFont font = initial;
-    font.name = chosen.family();
-    font.size = chosen.pointSize() > 0 ? chosen.pointSize() : initial.size;
-    font.bold = chosen.bold();
-    font.italic = chosen.italic();
-    font.underline = chosen.underline();
-    font.strikeOut = chosen.strikeOut();
-    return font;
+    return dialog.Font();
 }
 
 std::optional<QColor> DesktopUiServices::ChooseColor(QWidget *owner, const QColor &initial)
