@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QPainter;
 class TCamImage;
 
 // What the player control draws, as plain drawing on pictures so it can be checked without a window.
