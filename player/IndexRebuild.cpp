@@ -45,10 +45,16 @@ public:
         return ReadFrameComment(m_bytes.data(), qsizetype(m_bytes.size())).dateTime;
     }
 
+    // Whether the picture's first bytes are those of the one before (kept by Keep): the pictures of one
+    // second carry the same comment.
+    bool SameAsKept() const { return !m_kept.empty() && m_kept == m_bytes; }
+    void Keep() { m_kept = m_bytes; }
+
 private:
     // Start marker, comment marker and the segment's length.
     static constexpr qsizetype kHeader = 6;
     std::vector<uchar> m_bytes;
+    std::vector<uchar> m_kept;
     qsizetype m_wanted = kHeader;
 };
 
@@ -60,10 +66,10 @@ public:
 
     qint64 Count() const { return m_count; }
 
-    bool Append(const QDateTime &time, qint64 offset)
+    bool Append(double dayNumber, qint64 offset)
     {
         char record[SceneReader::kRecordBytes];
-        qToLittleEndian(std::bit_cast<quint64>(DateTimeToDayNumber(time)), record);
+        qToLittleEndian(std::bit_cast<quint64>(dayNumber), record);
         qToLittleEndian(offset, record + 8);
         m_buffer.insert(m_buffer.end(), record, record + sizeof record);
         ++m_count;
@@ -99,7 +105,10 @@ public:
             }
             for (qint64 i = 0; i < records; ++i) {
                 const qint64 k = done + i;
-                const QDateTime time = second.addMSecs(k * 1000 / count);
+                // A whole second plus less than a second stays in that second: only the time of day moves.
+                // The day number reads nothing but the date and the time of day, so the sum is held in UTC,
+                // which spares each record the time zone's look-ups.
+                const QDateTime time(second.date(), second.time().addMSecs(int(k * 1000 / count)), Qt::UTC);
                 qToLittleEndian(std::bit_cast<quint64>(DateTimeToDayNumber(time)), block.data() + i * SceneReader::kRecordBytes);
             }
             if (!m_file.WriteAt(at, block.data(), qint64(block.size())))
@@ -159,28 +168,36 @@ IndexRebuild::Result IndexRebuild::Run()
 
     // The run of pictures that share one second, spread over it once the run ends.
     QDateTime groupSecond;
+    double groupDayNumber = 0;
     qint64 groupFirst = 0;
     qint64 groupCount = 0;
     const auto closeGroup = [&] { return records.Spread(groupFirst, groupCount, groupSecond); };
 
     const auto addPicture = [&](qint64 start) {
-        QDateTime time;
-        const QString text = comment.DateTimeText();
-        QDateTime recorded;
-        if (!text.isEmpty() && TryStrToDateTime(text, format, &recorded) && recorded.isValid())
-            time = wholeSecond(recorded);
-        else
-            time = groupCount > 0 ? groupSecond : wholeSecond(clock.now());
-        if (groupCount > 0 && time == groupSecond) {
+        // A picture that begins as the one before it does gets its time: the one before got the group's.
+        if (groupCount > 0 && comment.SameAsKept()) {
             ++groupCount;
         } else {
-            if (!closeGroup())
-                return false;
-            groupSecond = time;
-            groupFirst = records.Count();
-            groupCount = 1;
+            QDateTime time;
+            const QString text = comment.DateTimeText();
+            QDateTime recorded;
+            if (!text.isEmpty() && TryStrToDateTime(text, format, &recorded) && recorded.isValid())
+                time = wholeSecond(recorded);
+            else
+                time = groupCount > 0 ? groupSecond : wholeSecond(clock.now());
+            if (groupCount > 0 && time == groupSecond) {
+                ++groupCount;
+            } else {
+                if (!closeGroup())
+                    return false;
+                groupSecond = time;
+                groupDayNumber = DateTimeToDayNumber(time);
+                groupFirst = records.Count();
+                groupCount = 1;
+            }
+            comment.Keep();
         }
-        if (!records.Append(time, start))
+        if (!records.Append(groupDayNumber, start))
             return false;
         m_count.store(records.Count());
         if (m_options.afterPicture)
