@@ -1,7 +1,7 @@
 #include "services/UiServices.h"
 
+#include "FontDialog.h"
 #include "Opener.h"
-#include "services/FontDialog.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -64,8 +64,13 @@ QString DesktopUiServices::SelectFolder(QWidget *owner, const QString &title)
 
 std::optional<TextFont> DesktopUiServices::ChooseFont(QWidget *owner, const TextFont &initial)
 {
-    TFontDialog dialog(initial, owner);
-    if (dialog.exec() != QDialog::Accepted)
+    FontDialog dialog(owner);
+    // "Другой" colour goes through the services like every colour the configurator asks for.
+    dialog.SetColourPicker([](QWidget *dialogOwner, const QColor &color) {
+        return UiServices::current().ChooseColor(dialogOwner, color);
+    });
+    dialog.SetTextFont(initial);
+    if (!dialog.Execute())
         return std::nullopt;
     return dialog.Font();
 }

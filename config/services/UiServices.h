@@ -49,7 +49,7 @@ public:
     static void setCurrent(UiServices *services);
 };
 
-// The desktop's dialogs, the suite's message box and the Opener.
+// The desktop's file, folder and colour dialogs, the suite's message box and font dialog, and the Opener.
 class DesktopUiServices final : public UiServices
 {
 public:

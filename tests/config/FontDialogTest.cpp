@@ -1,13 +1,12 @@
-// The configurator's own font dialog: a font of the suite's files edited whole, colour and character set
-// included.
+// The configurator's font dialog is the suite's: a font of the suite's files comes back whole, and a colour
+// outside the list is asked of the configurator's colour service.
+#include "ChooseListItem.h"
 #include "ConfigTestSupport.h"
-#include "services/FontDialog.h"
+#include "FontDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
-#include <QSpinBox>
 
 namespace {
 
@@ -24,37 +23,46 @@ TextFont sampleFont()
     return font;
 }
 
-using FontDialogTest = ConfigFixture;
+class FontDialogTest : public ConfigFixture
+{
+protected:
+    void TearDown() override { FontDialog::SetRunner({}); }
+
+    DesktopUiServices desktop;
+};
 
 TEST_F(FontDialogTest, AcceptedUnchangedItGivesBackTheSameFont)
 {
-    for (const int charset : {204, 0, 77}) {
-        TextFont font = sampleFont();
-        font.charset = charset;
-        TFontDialog dialog(font);
-        EXPECT_EQ(dialog.Font(), font) << charset;
-        EXPECT_EQ(dialog.findChild<QComboBox *>(QStringLiteral("cmbxCharset"))->currentText(), TFontDialog::CharsetName(charset));
-    }
-    EXPECT_EQ(TFontDialog::CharsetName(204), QStringLiteral("Кириллица"));
-    EXPECT_EQ(TFontDialog::CharsetName(77), QStringLiteral("77"));
+    QWidget owner;
+    FontDialog::SetRunner([&](FontDialog &dialog) {
+        EXPECT_EQ(dialog.parentWidget(), &owner);
+        EXPECT_EQ(dialog.findChild<QComboBox *>(QStringLiteral("cmbxCharset"))->currentText(), QStringLiteral("Кириллица"));
+        return true;
+    });
+    EXPECT_EQ(desktop.ChooseFont(&owner, sampleFont()), sampleFont());
+    EXPECT_TRUE(ui.Requests().empty());
 }
 
 TEST_F(FontDialogTest, EveryFieldReachesTheFont)
 {
-    TFontDialog dialog(sampleFont());
-    dialog.findChild<QComboBox *>(QStringLiteral("cmbxName"))->setEditText(QStringLiteral(" Arial "));
-    dialog.findChild<QSpinBox *>(QStringLiteral("spnSize"))->setValue(20);
-    dialog.findChild<QCheckBox *>(QStringLiteral("chkbxBold"))->setChecked(false);
-    dialog.findChild<QCheckBox *>(QStringLiteral("chkbxItalic"))->setChecked(true);
-    dialog.findChild<QCheckBox *>(QStringLiteral("chkbxUnderline"))->setChecked(true);
-    dialog.findChild<QCheckBox *>(QStringLiteral("chkbxStrikeOut"))->setChecked(false);
-    auto *charsets = dialog.findChild<QComboBox *>(QStringLiteral("cmbxCharset"));
-    charsets->setCurrentIndex(charsets->findData(238));
-    ui.AnswerColor(QColor(0x12, 0x34, 0x56));
-    dialog.findChild<QPushButton *>(QStringLiteral("btnColor"))->click();
-    ASSERT_EQ(ui.Requests().size(), 1u);
-    EXPECT_EQ(ui.Requests().front().owner, &dialog);
-
+    FontDialog::SetRunner([&](FontDialog &dialog) {
+        dialog.findChild<QComboBox *>(QStringLiteral("cbxFontName"))->setCurrentText(QStringLiteral(" Arial "));
+        dialog.findChild<QComboBox *>(QStringLiteral("cbxFontSize"))->setCurrentText(QStringLiteral("20"));
+        dialog.findChild<QComboBox *>(QStringLiteral("cbxFontStyle"))->setCurrentIndex(1);
+        dialog.findChild<QCheckBox *>(QStringLiteral("chbxUnderline"))->setChecked(true);
+        dialog.findChild<QCheckBox *>(QStringLiteral("chbxStrikeOut"))->setChecked(false);
+        auto *charsets = dialog.findChild<QComboBox *>(QStringLiteral("cmbxCharset"));
+        charsets->setCurrentIndex(charsets->findData(238));
+        ui.AnswerColor(QColor(0x12, 0x34, 0x56));
+        ChooseListItem(dialog.findChild<QComboBox *>(QStringLiteral("cbxFontColor")), 16);
+        EXPECT_EQ(ui.Requests().size(), 1u);
+        EXPECT_EQ(ui.Requests().front().owner, &dialog);
+        // The sample shows the font in its colour.
+        auto *sample = dialog.findChild<QLabel *>(QStringLiteral("lblSample"));
+        EXPECT_EQ(sample->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+        EXPECT_TRUE(sample->font().italic());
+        return true;
+    });
     TextFont expected = sampleFont();
     expected.name = QStringLiteral("Arial");
     expected.size = 20;
@@ -64,19 +72,29 @@ TEST_F(FontDialogTest, EveryFieldReachesTheFont)
     expected.strikeOut = false;
     expected.color = QColor(0x12, 0x34, 0x56);
     expected.charset = 238;
-    EXPECT_EQ(dialog.Font(), expected);
-    // The sample shows the font in its colour.
-    auto *sample = dialog.findChild<QLabel *>(QStringLiteral("lblSample"));
-    EXPECT_EQ(sample->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
-    EXPECT_TRUE(sample->font().italic());
+    EXPECT_EQ(desktop.ChooseFont(nullptr, sampleFont()), expected);
+    EXPECT_TRUE(ui.ScriptUsed());
+}
 
-    // A cancelled colour dialog and an emptied name change nothing.
-    ui.AnswerColor(std::nullopt);
-    dialog.findChild<QPushButton *>(QStringLiteral("btnColor"))->click();
-    dialog.findChild<QComboBox *>(QStringLiteral("cmbxName"))->setEditText(QStringLiteral("  "));
-    TextFont kept = expected;
-    kept.name = sampleFont().name;
-    EXPECT_EQ(dialog.Font(), kept);
+TEST_F(FontDialogTest, CancelledColourAndCancelledDialogChangeNothing)
+{
+    FontDialog::SetRunner([&](FontDialog &dialog) {
+        ui.AnswerColor(std::nullopt);
+        auto *colours = dialog.findChild<QComboBox *>(QStringLiteral("cbxFontColor"));
+        ChooseListItem(colours, 16);
+        EXPECT_EQ(ui.Requests().size(), 1u);
+        EXPECT_EQ(colours->currentText(), QStringLiteral("Желтый"));
+        // An emptied name keeps the font's own.
+        dialog.findChild<QComboBox *>(QStringLiteral("cbxFontName"))->setCurrentText(QStringLiteral("  "));
+        EXPECT_EQ(dialog.Font(), sampleFont());
+        return true;
+    });
+    EXPECT_EQ(desktop.ChooseFont(nullptr, sampleFont()), sampleFont());
+    FontDialog::SetRunner([](FontDialog &dialog) {
+        dialog.findChild<QComboBox *>(QStringLiteral("cbxFontSize"))->setCurrentText(QStringLiteral("30"));
+        return false;
+    });
+    EXPECT_EQ(desktop.ChooseFont(nullptr, sampleFont()), std::nullopt);
 }
 
 } // namespace
