@@ -16,3 +16,8 @@ QString StationPath()
 {
     return ExePath(StationProcessName());
 }
+
+AutostartEntry StationAutostart()
+{
+    return {StationProcessName() + QStringLiteral(".desktop"), StationTitle(), StationPath()};
+}

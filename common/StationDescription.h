@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Autostart.h"
+
 #include <QString>
 
 // How the other programs know the monitoring station: the configurator writes these values into the
@@ -12,3 +14,6 @@ QString StationTitle();
 QString StationProcessName();
 // The station's executable, <exe dir>/orbsen.
 QString StationPath();
+// The station's autostart entry: "orbsen.desktop" in the user's autostart folder, named by the station's
+// title, starting StationPath().
+AutostartEntry StationAutostart();

@@ -28,6 +28,10 @@ TEST(StationDescriptionTest, TitleProcessNameAndPath)
     EXPECT_EQ(StationProcessName(), QStringLiteral("orbsen"));
     EXPECT_EQ(StationPath(), exeDir.path() + QStringLiteral("/orbsen"));
     EXPECT_EQ(StationSettings::FileName(), exeDir.path() + QStringLiteral("/orbsen.ini"));
+    const AutostartEntry autostart = StationAutostart();
+    EXPECT_EQ(autostart.fileName, QStringLiteral("orbsen.desktop"));
+    EXPECT_EQ(autostart.name, QStringLiteral("KestrolVane Orbisentry"));
+    EXPECT_EQ(autostart.program, exeDir.path() + QStringLiteral("/orbsen"));
 }
 
 TEST(StationSettingsTest, StartWatchdogByTheIniClassBooleanRule)
