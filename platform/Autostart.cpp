@@ -16,18 +16,12 @@ namespace {
 // A desktop entry of a few lines; anything much larger is no entry of ours.
 constexpr qint64 kMaxEntryBytes = 64 * 1024;
 
-bool fail(int code, int *error)
+// Gives the caller the code (0: done); true when it is 0.
+bool outcome(int code, int *error)
 {
     if (error)
         *error = code;
-    return false;
-}
-
-bool succeed(int *error)
-{
-    if (error)
-        *error = 0;
-    return true;
+    return code == 0;
 }
 
 } // namespace
@@ -73,26 +67,26 @@ bool SetAutostart(const AutostartEntry &entry, bool on, int *error)
 {
     const QString file = AutostartFile(entry);
     if (file.isEmpty())
-        return fail(ENOENT, error);
+        return outcome(ENOENT, error);
     struct stat st {};
     const bool present = ::lstat(QFile::encodeName(file).constData(), &st) == 0;
     if (!present && errno != ENOENT && errno != ENOTDIR)
-        return fail(errno, error);
+        return outcome(errno, error);
     if (present && S_ISDIR(st.st_mode))
-        return fail(EISDIR, error);
+        return outcome(EISDIR, error);
     if (present && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-        return fail(EEXIST, error);
+        return outcome(EEXIST, error);
     if (!on) {
         if (!present)
-            return succeed(error);
+            return outcome(0, error);
         return FileOps::current().Remove(file, error);
     }
     const QByteArray text = AutostartEntryText(entry);
     if (text.isEmpty())
-        return fail(EINVAL, error);
+        return outcome(EINVAL, error);
     errno = 0;
     if (!QDir().mkpath(AutostartFolder()))
-        return fail(errno != 0 ? errno : EACCES, error);
+        return outcome(errno != 0 ? errno : EACCES, error);
     // The entry belongs in this folder: a link is replaced, not written through to where it leads.
     if (present && S_ISLNK(st.st_mode) && !FileOps::current().Remove(file, error))
         return false;

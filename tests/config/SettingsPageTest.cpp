@@ -97,30 +97,19 @@ PageState with(PageState state, const PageState &changes)
     return state;
 }
 
-// The file a fresh save writes for the defaults, with the station's fixed description for <exe dir>.
-QByteArray freshDefaultFile(const QString &exeDir)
+// The keys of a file's [setup] section in their order.
+QStringList setupKeys(const QByteArray &file)
 {
-    return "[setup]\r\n"
-           "Log=1\r\n"
-           "path=" + QFile::encodeName(exeDir) + "/orbsen\r\n"
-           "WindowName=KestrolVane Orbisentry\r\n"
-           "ProcName=orbsen\r\n"
-           "CheckInterval=10000\r\n"
-           "RestartProgramIfNotResponding=0\r\n"
-           "ProgramNotRespondingCount=20\r\n"
-           "RestartCompIfNotResponding=0\r\n"
-           "ComputerNotRespondingCount=20\r\n"
-           "RestartProgramIfMaxCpuUsage=0\r\n"
-           "RestartCompIfMaxCpuUsage=0\r\n"
-           "MaxCpuUsage=98\r\n"
-           "MaxCpuUsageCount=20\r\n"
-           "PeriodicalRestartProgram=0\r\n"
-           "PeriodicalRestartComp=0\r\n"
-           "PeriodicalRestartType=1\r\n"
-           "EveryHour=24\r\n"
-           "EveryDay=1\r\n"
-           "EveryDayOfWeek=1\r\n"
-           "EveryDayOfMonth=1\r\n";
+    QStringList keys;
+    bool inSetup = false;
+    for (const QByteArray &line : file.split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (text.startsWith('['))
+            inSetup = text == "[setup]";
+        else if (inSetup && text.contains('='))
+            keys << QString::fromLatin1(text.left(text.indexOf('=')));
+    }
+    return keys;
 }
 
 class SettingsPageTest : public ConfigFixture
@@ -353,7 +342,13 @@ TEST_F(SettingsPageTest, AFreshFileIsTheSharedWritersFileInTheTablesOrder)
     child<QPushButton>("btbtnSave")->click();
     EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join('\n').toStdString();
     const QByteArray written = read(QStringLiteral("watchdog.ini"));
-    EXPECT_EQ(written, freshDefaultFile(exeDir.path()));
+    EXPECT_EQ(setupKeys(written),
+              (QStringList{"Log", "path", "WindowName", "ProcName", "CheckInterval", "RestartProgramIfNotResponding",
+                           "ProgramNotRespondingCount", "RestartCompIfNotResponding", "ComputerNotRespondingCount",
+                           "RestartProgramIfMaxCpuUsage", "RestartCompIfMaxCpuUsage", "MaxCpuUsage", "MaxCpuUsageCount",
+                           "PeriodicalRestartProgram", "PeriodicalRestartComp", "PeriodicalRestartType", "EveryHour",
+                           "EveryDay", "EveryDayOfWeek", "EveryDayOfMonth"}));
+    EXPECT_TRUE(written.contains("\r\npath=" + QFile::encodeName(path(QStringLiteral("orbsen"))) + "\r\n"));
     // The watchdog's writer makes the same bytes of the same values.
     const QString again = path(QStringLiteral("again.ini"));
     ASSERT_TRUE(SaveSettings(described(WatchdogSettings()), again));

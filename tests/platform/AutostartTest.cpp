@@ -31,6 +31,17 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(content);
     }
+    // The entry made a link to a file outside the folder with that content; the file's path.
+    QString linkEntryTo(const QByteArray &content) const
+    {
+        const QString target = config.filePath(QStringLiteral("elsewhere.desktop"));
+        QFile t(target);
+        EXPECT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        t.write(content);
+        QDir().mkpath(folder());
+        EXPECT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(file()).constData()), 0);
+        return target;
+    }
     QByteArray read(const QString &path) const
     {
         QFile f(path);
@@ -176,12 +187,7 @@ TEST_F(AutostartTest, OtherKindsOfEntryReadAsOff)
     ASSERT_EQ(::unlink(QFile::encodeName(file()).constData()), 0);
 
     // A link counts as what it leads to, as the desktop follows it.
-    const QString target = config.filePath(QStringLiteral("elsewhere.desktop"));
-    QFile t(target);
-    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-    t.write("[Desktop Entry]\nType=Application\nExec=/opt/suite/orbsen\n");
-    t.close();
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(file()).constData()), 0);
+    const QString target = linkEntryTo("[Desktop Entry]\nType=Application\nExec=/opt/suite/orbsen\n");
     EXPECT_TRUE(IsAutostartEnabled(entry));
     ASSERT_TRUE(QFile::remove(target));
     EXPECT_FALSE(IsAutostartEnabled(entry));  // dangling
@@ -189,14 +195,7 @@ TEST_F(AutostartTest, OtherKindsOfEntryReadAsOff)
 
 TEST_F(AutostartTest, OffRemovesALinkButNeverWhatItLeadsToNorAFolder)
 {
-    const QString target = config.filePath(QStringLiteral("mine.desktop"));
-    {
-        QFile t(target);
-        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-        t.write("[Desktop Entry]\nExec=/opt/suite/orbsen\n");
-    }
-    QDir().mkpath(folder());
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(file()).constData()), 0);
+    const QString target = linkEntryTo("[Desktop Entry]\nExec=/opt/suite/orbsen\n");
     ASSERT_TRUE(SetAutostart(entry, false));
     EXPECT_FALSE(isLink(file()));
     EXPECT_FALSE(QFileInfo::exists(file()));
@@ -219,14 +218,7 @@ TEST_F(AutostartTest, OffRemovesALinkButNeverWhatItLeadsToNorAFolder)
 
 TEST_F(AutostartTest, OnReplacesALinkInsteadOfWritingThroughIt)
 {
-    const QString target = config.filePath(QStringLiteral("elsewhere.desktop"));
-    {
-        QFile t(target);
-        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
-        t.write("not ours");
-    }
-    QDir().mkpath(folder());
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(file()).constData()), 0);
+    const QString target = linkEntryTo("not ours");
     ASSERT_TRUE(SetAutostart(entry, true));
     EXPECT_FALSE(isLink(file()));
     EXPECT_TRUE(IsAutostartEnabled(entry));
