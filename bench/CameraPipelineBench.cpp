@@ -15,6 +15,7 @@
 //                         [--no-live]
 #include "archive/PreRecordingBuffer.h"
 #include "BenchDecode.h"
+#include "BenchRun.h"
 #include "CameraRig.h"
 #include "Clip.h"
 #include "FaultCamera.h"
@@ -49,20 +50,6 @@ QTextStream &out()
 {
     static QTextStream stream(stdout);
     return stream;
-}
-
-QSize parseSize(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('x'));
-    return QSize(parts.value(0).toInt(), parts.value(1).toInt());
-}
-
-// Lets the controls work for a while; the thread sleeps while nothing is to be done, as a program's would.
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 struct Snapshot

@@ -193,7 +193,7 @@ QList<ProcessEntry> FindProcesses(const ProcessQuery &query, ProcessTable &table
         if (query.ownUserOnly && entry.realUserId != ownUid)
             continue;
         const bool matches = byPath
-            ? entry.executable == wantedPath
+            ? entry.executable.compare(wantedPath, query.pathCase) == 0
             : QFileInfo(entry.executable).fileName().compare(query.fileName, Qt::CaseInsensitive) == 0;
         if (matches)
             found.append(entry);

@@ -47,6 +47,9 @@ struct ProcessQuery
     // When set, the program file itself: a process matches only when it runs exactly this file (both
     // paths taken with links resolved), and the file name above is not looked at.
     QString fullPath;
+    // How the full paths are compared. Without regard to case, a program at the same path spelt in other
+    // letters counts too, as on the file systems the suite was first written for.
+    Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
     // Only processes of this process's own real user (as root every process is visible).
     bool ownUserOnly = true;
     // Never this process itself.

@@ -20,11 +20,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
-
-using namespace WatchdogRanges;
 
 template <typename T>
 T *named(T *widget, const char *name, const QString &hint = QString())
@@ -35,18 +31,14 @@ T *named(T *widget, const char *name, const QString &hint = QString())
     return widget;
 }
 
-QSpinBox *numberField(const char *name, int minimum, int maximum, const QString &hint)
+QSpinBox *numberField(const char *name, const QString &hint)
 {
-    auto *field = named(new QSpinBox, name, hint);
-    field->setRange(minimum, maximum);
-    return field;
+    return named(new QSpinBox, name, hint);
 }
 
 QComboBox *targetList(const char *name, const QString &hint)
 {
-    auto *list = named(new QComboBox, name, hint);
-    list->addItems({QStringLiteral("Программу"), QStringLiteral("Компьютер")});
-    return list;
+    return named(new QComboBox, name, hint);
 }
 
 // A row of controls and texts side by side, left-aligned.
@@ -75,9 +67,8 @@ TfrmSettings::TfrmSettings(WatchdogSettings &settings, QWidget *parent)
 
     chkLog = named(new QCheckBox(QStringLiteral("Протоколирование событий")), "chkLog",
                    QStringLiteral("Вести лог-файл работы программы Watchdog"));
-    seInterval = numberField("seInterval", kMinIntervalSeconds, kMaxIntervalSeconds,
-                             QStringLiteral("Интервалы времени через которые производится проверка состояния\r\n"
-                                            "контролируемой программы"));
+    seInterval = numberField("seInterval", QStringLiteral("Интервалы времени через которые производится проверка "
+                                                          "состояния\r\nконтролируемой программы"));
     edtPath = named(new QLineEdit, "edtPath", QStringLiteral("Путь к исполняемому файлу контролируемой программы"));
     btbtnBrowse = named(new QPushButton(QStringLiteral("Обзор...")), "btbtnBrowse", QStringLiteral("Выбор файла"));
     edtWindowName = named(new QLineEdit, "edtWindowName", QStringLiteral("Заголовок окна контролируемой программы"));
@@ -85,42 +76,41 @@ TfrmSettings::TfrmSettings(WatchdogSettings &settings, QWidget *parent)
 
     chkRestartProgram = named(new QCheckBox(QStringLiteral("Перезапускать программу если нет ответа:")),
                               "chkRestartProgram", QStringLiteral("Перезапускать программу"));
-    seProgramCount = numberField("seProgramCount", kMinCount, kMaxCount, QStringLiteral("Количество запросов"));
+    seProgramCount = numberField("seProgramCount", QStringLiteral("Количество запросов"));
     chkRestartComp = named(new QCheckBox(QStringLiteral("Перезапускать компьютер если нет ответа:")),
                            "chkRestartComp", QStringLiteral("Перезапускать компьютер"));
-    seCompCount = numberField("seCompCount", kMinCount, kMaxCount, QStringLiteral("Количество запросов"));
+    seCompCount = numberField("seCompCount", QStringLiteral("Количество запросов"));
 
     chkMaxCpu = named(new QCheckBox(QStringLiteral("Перезапускать")), "chkMaxCpu",
                       QStringLiteral("Перезапускать программу или компьютер\r\nпри определенной загрузке процессора"));
     cmbMaxCpuTarget = targetList("cmbMaxCpuTarget", QStringLiteral("Что перезапускать"));
-    seMaxCpuUsage = numberField("seMaxCpuUsage", kMinCpuUsage, kMaxCpuUsage,
-                                QStringLiteral("Максимальная загрузка процессора"));
-    seMaxCpuCount = numberField("seMaxCpuCount", kMinCount, kMaxCount, QStringLiteral("Количество запросов"));
+    seMaxCpuUsage = numberField("seMaxCpuUsage", QStringLiteral("Максимальная загрузка процессора"));
+    seMaxCpuCount = numberField("seMaxCpuCount", QStringLiteral("Количество запросов"));
 
     chkPeriodical = named(new QCheckBox(QStringLiteral("Перезапускать периодически:")), "chkPeriodical",
                           QStringLiteral("Периодический перезапуск программы или компьютера"));
     cmbPeriodicalTarget = targetList("cmbPeriodicalTarget", QStringLiteral("Что перезапускать"));
     rbEveryHour = named(new QRadioButton(QStringLiteral("Каждый")), "rbEveryHour",
                         QStringLiteral("Перезапуск каждые N часов"));
-    seEveryHour = numberField("seEveryHour", kMinEvery, kMaxEvery, QStringLiteral("Час"));
+    seEveryHour = numberField("seEveryHour", QStringLiteral("Час"));
     rbEveryDay = named(new QRadioButton(QStringLiteral("Каждый")), "rbEveryDay",
                        QStringLiteral("Перезапуск каждые N дней"));
-    seEveryDay = numberField("seEveryDay", kMinEvery, kMaxEvery, QStringLiteral("День"));
+    seEveryDay = numberField("seEveryDay", QStringLiteral("День"));
     rbEveryDayOfWeek = named(new QRadioButton(QStringLiteral("Каждый")), "rbEveryDayOfWeek",
                              QStringLiteral("Перезапуск каждый день недели"));
     cmbEveryDayOfWeek = named(new QComboBox, "cmbEveryDayOfWeek", QStringLiteral("День недели"));
-    cmbEveryDayOfWeek->addItems({QStringLiteral("Понедельник"), QStringLiteral("Вторник"), QStringLiteral("Среда"),
-                                 QStringLiteral("Четверг"), QStringLiteral("Пятница"), QStringLiteral("Суббота"),
-                                 QStringLiteral("Воскресенье")});
     rbEveryDayOfMonth = named(new QRadioButton(QStringLiteral("Каждый")), "rbEveryDayOfMonth",
                               QStringLiteral("Перезапуск каждый день месяца"));
-    seEveryDayOfMonth = numberField("seEveryDayOfMonth", kMinDayOfMonth, kMaxDayOfMonth,
-                                    QStringLiteral("День месяца"));
+    seEveryDayOfMonth = numberField("seEveryDayOfMonth", QStringLiteral("День месяца"));
     grpPeriodicalType = new QButtonGroup(this);
     grpPeriodicalType->addButton(rbEveryHour, 1);
     grpPeriodicalType->addButton(rbEveryDay, 2);
     grpPeriodicalType->addButton(rbEveryDayOfWeek, 3);
     grpPeriodicalType->addButton(rbEveryDayOfMonth, 4);
+    m_controls = {chkLog, seInterval, chkRestartProgram, seProgramCount, chkRestartComp, seCompCount,
+                  chkMaxCpu, cmbMaxCpuTarget, seMaxCpuUsage, seMaxCpuCount, chkPeriodical, cmbPeriodicalTarget,
+                  grpPeriodicalType, seEveryHour, seEveryDay, cmbEveryDayOfWeek, seEveryDayOfMonth};
+    m_controls.Prepare();
 
     btnOk = named(new QPushButton(QStringLiteral("ОК")), "btnOk",
                   QStringLiteral("Применить параметры и закрыть окно настроек"));
@@ -183,32 +173,11 @@ void TfrmSettings::showEvent(QShowEvent *event)
 
 void TfrmSettings::FormShow()
 {
-    const WatchdogSettings &s = m_settings;
-    chkLog->setChecked(s.Log);
-    // QSpinBox keeps a value within its range: one outside shows as the nearest bound.
-    seInterval->setValue(s.CheckInterval / 1000);
-    edtPath->setText(s.path);
-    edtWindowName->setText(s.WindowName);
-    edtProcName->setText(s.ProcName);
-    chkRestartProgram->setChecked(s.RestartProgramIfNotResponding);
-    seProgramCount->setValue(s.ProgramNotRespondingCount);
-    chkRestartComp->setChecked(s.RestartCompIfNotResponding);
-    seCompCount->setValue(s.ComputerNotRespondingCount);
-    chkMaxCpu->setChecked(s.RestartProgramIfMaxCpuUsage || s.RestartCompIfMaxCpuUsage);
-    cmbMaxCpuTarget->setCurrentIndex(s.RestartProgramIfMaxCpuUsage ? 0 : 1);
-    seMaxCpuUsage->setValue(s.MaxCpuUsage);
-    seMaxCpuCount->setValue(s.MaxCpuUsageCount);
-    // A type outside 1 to 4 checks no button.
-    grpPeriodicalType->setExclusive(false);
-    for (QAbstractButton *button : grpPeriodicalType->buttons())
-        button->setChecked(grpPeriodicalType->id(button) == s.PeriodicalRestartType);
-    grpPeriodicalType->setExclusive(true);
-    chkPeriodical->setChecked(s.PeriodicalRestartProgram || s.PeriodicalRestartComp);
-    cmbPeriodicalTarget->setCurrentIndex(s.PeriodicalRestartProgram ? 0 : 1);
-    seEveryHour->setValue(s.EveryHour);
-    seEveryDay->setValue(s.EveryDay);
-    cmbEveryDayOfWeek->setCurrentIndex(std::clamp(s.EveryDayOfWeek, kMinDayOfWeek, kMaxDayOfWeek));
-    seEveryDayOfMonth->setValue(s.EveryDayOfMonth);
+    // A number outside its field's range shows as the nearest bound; a type outside 1 to 4 checks no button.
+    edtPath->setText(m_settings.path);
+    edtWindowName->setText(m_settings.WindowName);
+    edtProcName->setText(m_settings.ProcName);
+    m_controls.Show(FormValues(m_settings), WatchdogControls::OtherType::NoButton);
     updateEnabled();
 }
 
@@ -260,38 +229,10 @@ void TfrmSettings::btnOkClick()
         return;
     }
 
-    WatchdogSettings &s = m_settings;
-    s.path = path;
-    s.WindowName = windowName;
-    s.ProcName = procName;
-    s.CheckInterval = seInterval->value() * 1000;
-    s.RestartProgramIfNotResponding = chkRestartProgram->isChecked();
-    s.ProgramNotRespondingCount = seProgramCount->value();
-    s.RestartCompIfNotResponding = chkRestartComp->isChecked();
-    s.ComputerNotRespondingCount = seCompCount->value();
-    if (chkMaxCpu->isChecked()) {
-        s.RestartProgramIfMaxCpuUsage = cmbMaxCpuTarget->currentIndex() == 0;
-        s.RestartCompIfMaxCpuUsage = !s.RestartProgramIfMaxCpuUsage;
-        s.MaxCpuUsage = seMaxCpuUsage->value();
-        s.MaxCpuUsageCount = seMaxCpuCount->value();
-    } else {
-        s.RestartProgramIfMaxCpuUsage = false;
-        s.RestartCompIfMaxCpuUsage = false;
-    }
-    if (chkPeriodical->isChecked()) {
-        s.PeriodicalRestartProgram = cmbPeriodicalTarget->currentIndex() == 0;
-        s.PeriodicalRestartComp = !s.PeriodicalRestartProgram;
-    } else {
-        s.PeriodicalRestartProgram = false;
-        s.PeriodicalRestartComp = false;
-    }
-    if (grpPeriodicalType->checkedId() != -1)
-        s.PeriodicalRestartType = grpPeriodicalType->checkedId();
-    s.EveryHour = seEveryHour->value();
-    s.EveryDay = seEveryDay->value();
-    s.EveryDayOfWeek = cmbEveryDayOfWeek->currentIndex();
-    s.EveryDayOfMonth = seEveryDayOfMonth->value();
-    s.Log = chkLog->isChecked();
+    m_settings = StoreFormValues(m_settings, m_controls.Values());
+    m_settings.path = path;
+    m_settings.WindowName = windowName;
+    m_settings.ProcName = procName;
     accept();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WatchdogControls.h"
 #include "WatchdogSettings.h"
 
 #include <QDialog>
@@ -35,6 +36,7 @@ private:
     bool refuse(const QString &text, QWidget *field);
 
     WatchdogSettings &m_settings;
+    WatchdogControls m_controls;
 
     QCheckBox *chkLog;
     QSpinBox *seInterval;

@@ -2,12 +2,14 @@
 #include "ExeDir.h"
 #include "MainForm.h"
 #include "SystemRebooter.h"
-#include "TerminationSignal.h"
+#include "TerminationSignals.h"
 #include "X11WindowProbe.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QSystemTrayIcon>
+
+#include <csignal>
 
 namespace {
 
@@ -26,8 +28,8 @@ int WatchdogMain(int argc, char **argv)
     MainFormOptions options;
     options.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     TfrmMain form(services, options);
-    TerminationSignal termination;
-    QObject::connect(&termination, &TerminationSignal::Requested, &form, &TfrmMain::Exit);
+    TerminationSignals termination({SIGTERM});
+    QObject::connect(&termination, &TerminationSignals::Received, &form, &TfrmMain::Exit);
     form.ShowAtStart();
     return app.exec();
 }

@@ -4,11 +4,12 @@
 #include "pages/camera/IPCamForm.h"
 #include "pages/dorvant/DorvantClientPage.h"
 #include "pages/screen/ScreenPage.h"
+#include "pages/station/SettingsPage.h"
 #include "pages/view/ViewPage.h"
 
 void RegisterEditorPages(PageFactory &factory)
 {
-    // The settings page (nkSettings) registers here too; until then its node shows an empty page.
+    factory.Register(nkSettings, [](QWidget *parent) { return new TfrmSettings(parent); });
     factory.Register(nkCameraFile, [](QWidget *parent) { return new TfrmIPCam(parent); });
     factory.Register(nkViewFile, [](QWidget *parent) { return new TfrmView(parent); });
     factory.Register(nkScreenFile, [](QWidget *parent) { return new TfrmScreenProp(TfrmScreenProp::HostMonitors(parent), parent); });

@@ -34,21 +34,29 @@ private:
 
 } // namespace
 
-ApplyPageFrame SetUpApplyPage(QWidget *page, const QString &pageControlName)
+PageFrame SetUpPageFrame(QWidget *page, const QString &buttonName, const QString &buttonText, const QIcon &buttonIcon,
+                         const QString &pageControlName)
 {
     page->setFont(QFont(QStringLiteral("Tahoma"), 8));
     auto *bar = new QFrame(page);
     bar->setObjectName(QStringLiteral("pnlTop"));
     bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    bar->setGeometry(0, 0, page->width(), ApplyPageFrame::kTopBarHeight);
+    bar->setGeometry(0, 0, page->width(), PageFrame::kTopBarHeight);
     new FollowWidth(page, bar);
-    auto *apply = new QPushButton(page->style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Применить"), bar);
-    apply->setObjectName(QStringLiteral("btbtnApply"));
-    apply->setGeometry(8, 8, 100, 25);
+    auto *button = new QPushButton(buttonIcon, buttonText, bar);
+    button->setObjectName(buttonName);
+    button->setGeometry(8, 8, 100, 25);
     auto *pages = new QTabWidget(page);
     pages->setObjectName(pageControlName);
     pages->setGeometry(8, 54, 550, 450);
-    return {apply, pages};
+    return {button, pages};
+}
+
+ApplyPageFrame SetUpApplyPage(QWidget *page, const QString &pageControlName)
+{
+    const PageFrame frame = SetUpPageFrame(page, QStringLiteral("btbtnApply"), QStringLiteral("Применить"),
+                                           page->style()->standardIcon(QStyle::SP_DialogApplyButton), pageControlName);
+    return {frame.button, frame.pages};
 }
 
 QLabel *PageLabel(QWidget *parent, const QString &text, const QRect &at, const QString &name)

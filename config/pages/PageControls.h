@@ -6,6 +6,7 @@
 #include <QString>
 
 class QCheckBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,10 +17,19 @@ class QWidget;
 // Pieces the small editor pages (command button, access client) are built of.
 
 // The frame of such a page: the font Tahoma 8 pt; a raised bar 41 pixels high across the top, following
-// the page's width, with "Применить" (100 x 25 at 8,8); the page control (550 x 450 at 8,54).
-struct ApplyPageFrame
+// the page's width, with the page's one button (100 x 25 at 8,8); the page control (550 x 450 at 8,54).
+struct PageFrame
 {
     static constexpr int kTopBarHeight = 41;
+    QPushButton *button;
+    QTabWidget *pages;
+};
+PageFrame SetUpPageFrame(QWidget *page, const QString &buttonName, const QString &buttonText, const QIcon &buttonIcon,
+                         const QString &pageControlName);
+
+// The frame with "Применить" (btbtnApply).
+struct ApplyPageFrame
+{
     QPushButton *apply;
     QTabWidget *pages;
 };

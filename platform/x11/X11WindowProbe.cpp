@@ -1,12 +1,13 @@
 #include "X11WindowProbe.h"
 
+#include "X11Windows.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -21,20 +22,12 @@ Reply<T> reply(T *raw)
     return Reply<T>(raw, &std::free);
 }
 
-// How deep below a root child the client window of a frame is looked for.
-constexpr int kFrameDepth = 4;
-// The longest title read, in 32-bit units.
-constexpr uint32_t kTitleLength = 4096;
-
 } // namespace
 
 struct X11WindowProbe::Connection
 {
     xcb_connection_t *xcb = nullptr;
     std::vector<xcb_window_t> roots;
-    xcb_atom_t wmState = 0;
-    xcb_atom_t netWmName = 0;
-    xcb_atom_t utf8String = 0;
     xcb_atom_t wmProtocols = 0;
     xcb_atom_t netWmPing = 0;
     std::unique_ptr<QSocketNotifier> notifier;
@@ -50,81 +43,6 @@ struct X11WindowProbe::Connection
     {
         const auto answer = reply(xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, uint16_t(std::strlen(name)), name), nullptr));
         return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-
-    bool hasProperty(xcb_window_t window, xcb_atom_t property) const
-    {
-        const auto answer = reply(xcb_get_property_reply(
-            xcb, xcb_get_property(xcb, 0, window, property, XCB_ATOM_ANY, 0, 0), nullptr));
-        return answer && answer->type != XCB_ATOM_NONE;
-    }
-
-    // The text of a title property; nothing when the window has none.
-    std::optional<QString> text(xcb_window_t window, xcb_atom_t property) const
-    {
-        const auto answer = reply(xcb_get_property_reply(
-            xcb, xcb_get_property(xcb, 0, window, property, XCB_ATOM_ANY, 0, kTitleLength), nullptr));
-        if (!answer || answer->type == XCB_ATOM_NONE || answer->format != 8)
-            return std::nullopt;
-        const char *data = static_cast<const char *>(xcb_get_property_value(answer.get()));
-        const int length = xcb_get_property_value_length(answer.get());
-        if (answer->type == utf8String)
-            return QString::fromUtf8(data, length);
-        return QString::fromLatin1(data, length);
-    }
-
-    std::optional<QString> title(xcb_window_t window) const
-    {
-        if (auto name = text(window, netWmName))
-            return name;
-        return text(window, XCB_ATOM_WM_NAME);
-    }
-
-    std::vector<xcb_window_t> children(xcb_window_t window) const
-    {
-        const auto answer = reply(xcb_query_tree_reply(xcb, xcb_query_tree(xcb, window), nullptr));
-        if (!answer)
-            return {};
-        const xcb_window_t *list = xcb_query_tree_children(answer.get());
-        return std::vector<xcb_window_t>(list, list + xcb_query_tree_children_length(answer.get()));
-    }
-
-    // The client window inside a window manager's frame: the first one below it with WM_STATE.
-    xcb_window_t clientBelow(xcb_window_t window, int depth) const
-    {
-        if (depth == 0)
-            return XCB_WINDOW_NONE;
-        for (const xcb_window_t child : children(window)) {
-            if (hasProperty(child, wmState))
-                return child;
-            if (const xcb_window_t found = clientBelow(child, depth - 1))
-                return found;
-        }
-        return XCB_WINDOW_NONE;
-    }
-
-    // A root child as a program sees its window: itself when it is the client window (or when no window
-    // manager frames it), else the client window its frame holds.
-    xcb_window_t clientOf(xcb_window_t topLevel) const
-    {
-        if (hasProperty(topLevel, wmState))
-            return topLevel;
-        const xcb_window_t client = clientBelow(topLevel, kFrameDepth);
-        return client ? client : topLevel;
-    }
-
-    xcb_window_t find(const QString &wanted) const
-    {
-        for (const xcb_window_t root : roots) {
-            const std::vector<xcb_window_t> stack = children(root);
-            // The tree lists children bottom to top; the topmost window is the first one a search meets.
-            for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-                const xcb_window_t client = clientOf(*it);
-                if (title(client) == wanted)
-                    return client;
-            }
-        }
-        return XCB_WINDOW_NONE;
     }
 
     bool takesPing(xcb_window_t window) const
@@ -163,9 +81,6 @@ bool X11WindowProbe::connect()
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection->xcb)); it.rem;
          xcb_screen_next(&it))
         connection->roots.push_back(it.data->root);
-    connection->wmState = connection->atom("WM_STATE");
-    connection->netWmName = connection->atom("_NET_WM_NAME");
-    connection->utf8String = connection->atom("UTF8_STRING");
     connection->wmProtocols = connection->atom("WM_PROTOCOLS");
     connection->netWmPing = connection->atom("_NET_WM_PING");
     // Programs send their answer to a ping to the root window, for the clients that watch its children
@@ -196,7 +111,7 @@ void X11WindowProbe::Probe(const QString &title, Done done)
     // Events that came with the replies so far are of no interest; what counts comes after the ping.
     readEvents();
     Connection &c = *m_connection;
-    const xcb_window_t window = c.find(title);
+    const xcb_window_t window = X11Windows::FindTopLevelWindow(c.xcb, title);
     if (window == XCB_WINDOW_NONE) {
         done(false);
         return;

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-// The window test on X11, over a connection of its own to $DISPLAY. The window is the first top-level
-// window, topmost first, whose title (_NET_WM_NAME, else WM_NAME) is exactly the text: a root child, or
-// the client window a window manager's frame holds (the one with WM_STATE). It answers when its
+// The window test on X11, over a connection of its own to $DISPLAY. The window is the topmost top-level
+// window whose title is exactly the text (X11Windows::FindTopLevelWindow: a root child, or the client
+// window a window manager's frame holds). It answers when its
 // program echoes a _NET_WM_PING within the hang bound; a window that does not take part in the ping
 // protocol counts as answering, since there is no way to ask it.
 class X11WindowProbe final : public QObject, public WindowProbe

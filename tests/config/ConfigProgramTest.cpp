@@ -1,9 +1,12 @@
 // The configurator as the operator meets it: its start-up, then, over an installation tree laid out as
 // the build lays it out, a camera, a view and a screen made through its dialogs, read back by the
-// station's own classes, renamed and deleted again.
+// station's own classes, renamed and deleted again; and the station's start-up and watchdog settings set
+// on their page, read back by the station's and the watchdog's own readers.
 #include "app/ConfigMain.h"
+#include "Autostart.h"
 #include "archive/PreRecordingBuffer.h"
 #include "ConfigTestSupport.h"
+#include "DesktopEntry.h"
 #include "dialogs/NewCam.h"
 #include "dialogs/NewNamedFile.h"
 #include "dialogs/NewView.h"
@@ -13,12 +16,15 @@
 #include "FakeCamera.h"
 #include "FakeClock.h"
 #include "FakeHotKeys.h"
+#include "FakeLauncher.h"
 #include "FakeMessageBox.h"
 #include "FakeMonitorList.h"
+#include "FakeProcessTable.h"
 #include "FakeVktpServer.h"
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
 #include "image/MotionDetector.h"
+#include "LaunchWatchdog.h"
 #include "main/ConfigTree.h"
 #include "pages/button/CommandButtonPage.h"
 #include "pages/camera/DVRShedulerBar.h"
@@ -26,12 +32,16 @@
 #include "pages/dorvant/DorvantClientPage.h"
 #include "pages/GroupPages.h"
 #include "pages/screen/ScreenPage.h"
+#include "pages/station/SettingsPage.h"
 #include "pages/view/ViewPage.h"
 #include "screen/VideoScreen.h"
+#include "ScopedEnv.h"
+#include "StationDescription.h"
 #include "TestJpeg.h"
 #include "ui/IPCam2.h"
 #include "view/View.h"
 #include "view/ViewItem.h"
+#include "WatchdogSettings.h"
 #include "WaitFor.h"
 #include "WinVersion.h"
 
@@ -49,6 +59,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -164,6 +175,9 @@ protected:
     void exercise(TfrmMain &form);
     void exercisePages(TfrmMain &form);
     void editCameraOnEveryTab(TfrmMain &form);
+    void setStationSettings(TfrmMain &form);
+    // The camera, the view and the screen that the dialogs made, as the station's readers take them.
+    void expectDialogFilesReadBack(const QString &camFile, const QString &viewFile, const QString &screenFile);
 
     // The program started as its main block starts it, the operator's part played by `operate`.
     void runConfigurator(const std::function<void(TfrmMain &form)> &operate)
@@ -198,7 +212,38 @@ protected:
     FakeCamera camera;
     FakeMonitorList monitors;
     FakeVktpServer guardServer;
+    // The user's autostart folder lies in here.
+    QTemporaryDir configHome;
+    const ScopedEnv xdgConfigHome{"XDG_CONFIG_HOME", QFile::encodeName(configHome.path())};
 };
+
+void ConfigProgramTest::expectDialogFilesReadBack(const QString &camFile, const QString &viewFile,
+                                                  const QString &screenFile)
+{
+    {
+        TIPCam2 cam;
+        cam.LoadFromFile(camFile);
+        EXPECT_EQ(cam.CamName(), QStringLiteral("Вход"));
+        EXPECT_EQ(cam.Caption(), QStringLiteral("Вход"));
+        EXPECT_EQ(cam.Host(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(cam.Port(), camera.port());
+        EXPECT_EQ(cam.Path(), QStringLiteral("/video.mjpg"));
+        EXPECT_EQ(cam.UserName(), QStringLiteral("viewer"));
+        EXPECT_EQ(cam.Password(), QStringLiteral("тайна"));
+    }
+    {
+        TView view;
+        ASSERT_TRUE(view.LoadFromFile(viewFile));
+        EXPECT_EQ(view.size(), QSize(960, 720));
+        const QList<TViewItem *> items = view.Items();
+        ASSERT_EQ(items.size(), 4);
+        EXPECT_EQ(items.at(3)->geometry(), QRect(480, 360, 480, 360));
+    }
+    TVideoScreen screen(&monitors);
+    ASSERT_TRUE(screen.LoadFromFile(screenFile));
+    EXPECT_EQ(screen.ScreenName(), QStringLiteral("Главный"));
+    EXPECT_TRUE(screen.Views().isEmpty());
+}
 
 void ConfigProgramTest::exercise(TfrmMain &form)
 {
@@ -225,33 +270,9 @@ void ConfigProgramTest::exercise(TfrmMain &form)
     const QString camFile = path(QStringLiteral("cfg/IPCams/Вход.cam"));
     const QString viewFile = path(QStringLiteral("cfg/Views/Зал.vw"));
     const QString screenFile = path(QStringLiteral("cfg/Screens/Главный.sc"));
-    {
-        TIPCam2 cam;
-        cam.LoadFromFile(camFile);
-        EXPECT_EQ(cam.CamName(), QStringLiteral("Вход"));
-        EXPECT_EQ(cam.Caption(), QStringLiteral("Вход"));
-        EXPECT_EQ(cam.Host(), QStringLiteral("127.0.0.1"));
-        EXPECT_EQ(cam.Port(), camera.port());
-        EXPECT_EQ(cam.Path(), QStringLiteral("/video.mjpg"));
-        EXPECT_EQ(cam.UserName(), QStringLiteral("viewer"));
-        EXPECT_EQ(cam.Password(), QStringLiteral("тайна"));
-    }
+    expectDialogFilesReadBack(camFile, viewFile, screenFile);
     EXPECT_EQ(rewritten<TIPCam2>(camFile, path(QStringLiteral("again"))), read(QStringLiteral("cfg/IPCams/Вход.cam")));
-    {
-        TView view;
-        ASSERT_TRUE(view.LoadFromFile(viewFile));
-        EXPECT_EQ(view.size(), QSize(960, 720));
-        const QList<TViewItem *> items = view.Items();
-        ASSERT_EQ(items.size(), 4);
-        EXPECT_EQ(items.at(3)->geometry(), QRect(480, 360, 480, 360));
-    }
     EXPECT_EQ(rewritten<TView>(viewFile, path(QStringLiteral("again"))), read(QStringLiteral("cfg/Views/Зал.vw")));
-    {
-        TVideoScreen screen(&monitors);
-        ASSERT_TRUE(screen.LoadFromFile(screenFile));
-        EXPECT_EQ(screen.ScreenName(), QStringLiteral("Главный"));
-        EXPECT_TRUE(screen.Views().isEmpty());
-    }
     EXPECT_EQ(rewritten<TVideoScreen>(screenFile, path(QStringLiteral("again"))), read(QStringLiteral("cfg/Screens/Главный.sc")));
 
     // The new camera file shows the fake camera's picture.
@@ -299,6 +320,94 @@ void ConfigProgramTest::exercise(TfrmMain &form)
 TEST_F(ConfigProgramTest, MakesReadsRenamesAndDeletesACameraAViewAndAScreen)
 {
     runConfigurator([this](TfrmMain &form) { exercise(form); });
+}
+
+void ConfigProgramTest::setStationSettings(TfrmMain &form)
+{
+    form.show();
+    add<QWidget>(form, FileGroupId::Cameras, "btbtnNewCam", "Вход");
+    add<QWidget>(form, FileGroupId::Views, "btbtnNewView", "Зал");
+    add<QWidget>(form, FileGroupId::Screens, "btbtnNewScreen", "Главный");
+
+    form.Tree()->setCurrentItem(form.SettingsNode());
+    auto *page = qobject_cast<TfrmSettings *>(form.Page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(form.RightHeader()->text(), QStringLiteral("Настройки"));
+    const auto find = [&page](const char *name) {
+        QWidget *w = page->findChild<QWidget *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    };
+    static_cast<QAbstractButton *>(find("chkbxAutostart"))->click();
+    static_cast<QAbstractButton *>(find("chkbxStartWatchdog"))->click();
+    static_cast<QTabWidget *>(find("pgctrlSettings"))->setCurrentIndex(1);
+    static_cast<QSpinBox *>(find("spnedtCheckInterval"))->setValue(30);
+    static_cast<QAbstractButton *>(find("chkbxRestartProgramIfNotResponding"))->click();
+    static_cast<QSpinBox *>(find("spnedtProgramNotRespondingCount"))->setValue(5);
+    static_cast<QAbstractButton *>(find("chkbxPeriodicalRestart"))->click();
+    static_cast<QComboBox *>(find("cmbxPeriodicalRestartTarget"))->setCurrentIndex(1);
+    static_cast<QAbstractButton *>(find("rdbtnEveryDayOfWeek"))->click();
+    static_cast<QComboBox *>(find("cmbxEveryDayOfWeek"))->setCurrentIndex(6);
+    static_cast<QAbstractButton *>(find("btbtnSave"))->click();
+    EXPECT_EQ(ui.Messages(), QStringList());
+
+    // Another node and back: the page is made again and shows everything as saved.
+    form.Tree()->setCurrentItem(form.GroupNode(FileGroupId::Cameras));
+    form.Tree()->setCurrentItem(form.SettingsNode());
+    page = qobject_cast<TfrmSettings *>(form.Page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(static_cast<QTabWidget *>(find("pgctrlSettings"))->currentIndex(), 0);
+    EXPECT_TRUE(static_cast<QAbstractButton *>(find("chkbxAutostart"))->isChecked());
+    EXPECT_TRUE(static_cast<QAbstractButton *>(find("chkbxStartWatchdog"))->isChecked());
+    EXPECT_TRUE(static_cast<QAbstractButton *>(find("chkbxLog"))->isChecked());
+    EXPECT_EQ(static_cast<QSpinBox *>(find("spnedtCheckInterval"))->value(), 30);
+    EXPECT_TRUE(static_cast<QAbstractButton *>(find("chkbxRestartProgramIfNotResponding"))->isChecked());
+    EXPECT_EQ(static_cast<QSpinBox *>(find("spnedtProgramNotRespondingCount"))->value(), 5);
+    EXPECT_TRUE(find("spnedtProgramNotRespondingCount")->isEnabled());
+    EXPECT_FALSE(static_cast<QAbstractButton *>(find("chkbxRestartCompIfNotResponding"))->isChecked());
+    EXPECT_FALSE(static_cast<QAbstractButton *>(find("chkbxMaxCpuUsage"))->isChecked());
+    EXPECT_TRUE(static_cast<QAbstractButton *>(find("chkbxPeriodicalRestart"))->isChecked());
+    EXPECT_EQ(static_cast<QComboBox *>(find("cmbxPeriodicalRestartTarget"))->currentText(), QStringLiteral("Компьютер"));
+    EXPECT_TRUE(static_cast<QAbstractButton *>(find("rdbtnEveryDayOfWeek"))->isChecked());
+    EXPECT_EQ(static_cast<QComboBox *>(find("cmbxEveryDayOfWeek"))->currentText(), QStringLiteral("Воскресенье"));
+    EXPECT_TRUE(find("spnedtEveryHour")->isEnabled());
+}
+
+TEST_F(ConfigProgramTest, StationSettingsSetOnTheirPageAreWhatTheStationAndTheWatchdogRead)
+{
+    runConfigurator([this](TfrmMain &form) { setStationSettings(form); });
+
+    expectDialogFilesReadBack(path(QStringLiteral("cfg/IPCams/Вход.cam")), path(QStringLiteral("cfg/Views/Зал.vw")),
+                              path(QStringLiteral("cfg/Screens/Главный.sc")));
+
+    // The station starts the watchdog when none runs.
+    FakeProcessTable processes;
+    FakeLauncher launcher;
+    LaunchWatchdog(processes, launcher);
+    EXPECT_EQ(launcher.Programs(), QStringList{WatchdogPath()});
+
+    // The watchdog reads what was set, and the station it supervises is this installation's.
+    WatchdogSettings expected;
+    expected.path = path(QStringLiteral("orbsen"));
+    expected.WindowName = QStringLiteral("KestrolVane Orbisentry");
+    expected.ProcName = QStringLiteral("orbsen");
+    expected.CheckInterval = 30000;
+    expected.RestartProgramIfNotResponding = true;
+    expected.ProgramNotRespondingCount = 5;
+    expected.PeriodicalRestartComp = true;
+    expected.PeriodicalRestartType = 3;
+    expected.EveryDayOfWeek = 6;
+    EXPECT_EQ(LoadSettings(), expected);
+
+    // The desktop starts the station from this folder at log-on.
+    const QString entry = configHome.filePath(QStringLiteral("autostart/orbsen.desktop"));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto keys = DesktopEntryKeys(file.readAll());
+    ASSERT_TRUE(keys.has_value());
+    EXPECT_EQ(DesktopExecArguments(keys->value(QStringLiteral("Exec"))), QStringList{path(QStringLiteral("orbsen"))});
+    EXPECT_EQ(keys->value(QStringLiteral("Name")), QStringLiteral("KestrolVane Orbisentry"));
+    EXPECT_TRUE(IsAutostartEnabled(StationAutostart()));
 }
 
 // Binds a container to a file through its context menu, as the operator chooses it there.

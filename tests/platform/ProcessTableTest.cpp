@@ -135,6 +135,14 @@ TEST(ProcessTable, SearchesByPathFindOnlyThatFileAlsoAfterItWasReplaced)
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].pid, firstPid);
 
+    // Spelt in other letters the path names no file here; compared without regard to case, it counts.
+    query.fullPath = QFileInfo(first).canonicalFilePath().toUpper();
+    EXPECT_TRUE(FindProcesses(query).isEmpty());
+    query.pathCase = Qt::CaseInsensitive;
+    ASSERT_EQ(FindProcesses(query).size(), 1);
+    EXPECT_EQ(FindProcesses(query)[0].pid, firstPid);
+    query.pathCase = Qt::CaseSensitive;
+
     // A link to the file names the same file.
     const QString link = QFileInfo(first).path() + QStringLiteral("/link");
     ASSERT_TRUE(QFile::link(second, link));

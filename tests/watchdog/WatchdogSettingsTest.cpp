@@ -1,3 +1,4 @@
+#include "WatchdogFormValues.h"
 #include "WatchdogSettings.h"
 
 #include "Printers.h"
@@ -186,6 +187,85 @@ TEST(WatchdogSettingsRanges, ValuesOutsideTheDialogsRangesAreUsedAtTheNearestBou
     EXPECT_EQ(r.CheckInterval, -5);
     EXPECT_EQ(r.PeriodicalRestartType, 7);
     EXPECT_EQ(WithinDialogRanges(WatchdogSettings()), WatchdogSettings());
+}
+
+TEST(WatchdogFormValues, ShownWithinTheFieldsAndTheTypeOnlyWhenItNamesAButton)
+{
+    EXPECT_EQ(FormValues(WatchdogSettings()), WatchdogFormValues());
+    WatchdogSettings s;
+    s.Log = false;
+    s.CheckInterval = 25500;
+    s.RestartCompIfNotResponding = true;
+    s.ProgramNotRespondingCount = 0;
+    s.RestartCompIfMaxCpuUsage = true;
+    s.MaxCpuUsage = 500;
+    s.PeriodicalRestartProgram = true;
+    s.PeriodicalRestartComp = true;
+    s.PeriodicalRestartType = 7;
+    s.EveryDayOfWeek = 7;
+    s.EveryDayOfMonth = -1;
+    const WatchdogFormValues v = FormValues(s);
+    EXPECT_FALSE(v.log);
+    EXPECT_EQ(v.intervalSeconds, 25);
+    EXPECT_TRUE(v.restartComp);
+    EXPECT_EQ(v.programCount, 1);
+    EXPECT_TRUE(v.cpuRule);
+    EXPECT_FALSE(v.cpuRestartsProgram);  // "Компьютер"
+    EXPECT_EQ(v.maxCpuUsage, 100);
+    EXPECT_TRUE(v.periodical);
+    EXPECT_TRUE(v.periodicalRestartsProgram);  // the program's switch wins the list
+    EXPECT_EQ(v.periodicalType, 0);
+    EXPECT_EQ(v.everyDayOfWeek, 6);
+    EXPECT_EQ(v.everyDayOfMonth, 1);
+    const struct { int stored, shown; } intervals[] = {{0, 1}, {999, 1}, {-5000, 1}, {2500, 2}, {999999, 600}};
+    for (const auto &i : intervals) {
+        s.CheckInterval = i.stored;
+        EXPECT_EQ(FormValues(s).intervalSeconds, i.shown) << i.stored;
+    }
+}
+
+TEST(WatchdogFormValues, StoredByTheRulesOfTheChecksAndRestarts)
+{
+    WatchdogSettings read;
+    read.path = QStringLiteral("/x");
+    read.MaxCpuUsage = 0;  // as the file had it
+    read.MaxCpuUsageCount = 3000;
+    read.PeriodicalRestartType = 7;
+    WatchdogFormValues v;
+    v.intervalSeconds = 25;
+    v.cpuRule = false;
+    v.maxCpuUsage = 50;
+    v.maxCpuUsageCount = 5;
+    v.periodical = true;
+    v.periodicalRestartsProgram = false;
+    v.periodicalType = 0;
+    WatchdogSettings s = StoreFormValues(read, v);
+    EXPECT_EQ(s.path, QStringLiteral("/x"));
+    EXPECT_EQ(s.CheckInterval, 25000);
+    // A cleared load rule: both off, the numbers as they were read.
+    EXPECT_FALSE(s.RestartProgramIfMaxCpuUsage || s.RestartCompIfMaxCpuUsage);
+    EXPECT_EQ(s.MaxCpuUsage, 0);
+    EXPECT_EQ(s.MaxCpuUsageCount, 3000);
+    EXPECT_FALSE(s.PeriodicalRestartProgram);
+    EXPECT_TRUE(s.PeriodicalRestartComp);
+    EXPECT_EQ(s.PeriodicalRestartType, 7);  // no button: unchanged
+
+    v.cpuRule = true;
+    v.cpuRestartsProgram = true;
+    v.periodical = false;
+    v.periodicalRestartsProgram = true;
+    v.periodicalType = 3;
+    s = StoreFormValues(read, v);
+    EXPECT_TRUE(s.RestartProgramIfMaxCpuUsage);
+    EXPECT_FALSE(s.RestartCompIfMaxCpuUsage);
+    EXPECT_EQ(s.MaxCpuUsage, 50);
+    EXPECT_EQ(s.MaxCpuUsageCount, 5);
+    EXPECT_FALSE(s.PeriodicalRestartProgram || s.PeriodicalRestartComp);
+    EXPECT_EQ(s.PeriodicalRestartType, 3);
+    // A cleared rule's list shows "Компьютер" again; what a ticked one shows is stored unchanged.
+    EXPECT_FALSE(FormValues(s).periodicalRestartsProgram);
+    v.periodical = true;
+    EXPECT_EQ(FormValues(StoreFormValues(read, v)), v);
 }
 
 } // namespace
