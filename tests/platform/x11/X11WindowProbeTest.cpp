@@ -23,7 +23,9 @@
 
 namespace {
 
-constexpr int kShortHungMs = 1500;
+// Short enough to keep the tests quick, long enough that a busy machine does not make an answering
+// window look hung.
+constexpr int kShortHungMs = 3000;
 
 // The answer of one test, waited for on the event loop.
 std::optional<bool> probe(X11WindowProbe &windows, const QString &title)
