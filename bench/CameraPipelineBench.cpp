@@ -22,6 +22,7 @@
 //   bench_camera_pipeline --agreement [--size 1920x1080] [--view 480x270] [--frames 300]
 #include "archive/PreRecordingBuffer.h"
 #include "BenchDecode.h"
+#include "BenchRun.h"
 #include "CameraRig.h"
 #include "Clip.h"
 #include "FaultCamera.h"
@@ -61,20 +62,6 @@ QTextStream &out()
 {
     static QTextStream stream(stdout);
     return stream;
-}
-
-QSize parseSize(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('x'));
-    return QSize(parts.value(0).toInt(), parts.value(1).toInt());
-}
-
-// Lets the controls work for a while; the thread sleeps while nothing is to be done, as a program's would.
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Goals of the camera pipeline: processor time per delivered frame against the paced bare full-size

@@ -180,8 +180,10 @@ void benchPlayback(const QString &folder, const QList<QByteArray> &clip, double 
     QObject::connect(&player, &TMJpegPlayer::OnNewFrame, [&] { ++shown; });
     const qint64 cpuStart = ProcessUsage::ProcessCpuMicroseconds();
     player.Play();
+    // The overload with a time limit drops WaitForMoreEvents and would spin, charging the benchmark's own
+    // polling to the player; this one sleeps until the next event (the end of playback posts one).
     while (player.IsPlaying())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double playbackMs = double(ProcessUsage::ProcessCpuMicroseconds() - cpuStart) / 1000.0 / std::max(1, shown);
     const double decodeMs = decodeCostMs(clip, kFramesPerSecond, std::min(seconds, 10.0), true);
     out() << "playback of 1920x1080 at " << kFramesPerSecond << " frames a second, control 1920 x 1080, titles on:\n"
@@ -270,6 +272,8 @@ void benchExport(const QString &folder, const QList<QByteArray> &clip)
 
 int main(int argc, char **argv)
 {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("rebuild"), QStringLiteral("Index rebuild.")},

@@ -1,6 +1,7 @@
 #include "FontDialog.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 
@@ -23,6 +26,27 @@ FontDialog::Runner &runner()
 enum StyleIndex { Regular, Italic, Bold, BoldItalic };
 
 const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+struct Charset
+{
+    int number;
+    const char *name;
+};
+
+// The character sets a font text may name, as the desktop's font dialogs call them.
+constexpr Charset kCharsets[] = {
+    {0, "Западноевропейский"}, {1, "По умолчанию"}, {2, "Символьный"}, {128, "Японский"},
+    {129, "Корейский"}, {134, "Китайский (упрощенное письмо)"}, {136, "Китайский (традиционное письмо)"},
+    {161, "Греческий"}, {162, "Турецкий"}, {163, "Вьетнамский"}, {177, "Иврит"}, {178, "Арабский"},
+    {186, "Балтийский"}, {204, "Кириллица"}, {222, "Тайский"}, {238, "Центральноевропейский"}, {255, "OEM"},
+};
+
+QIcon swatch(const QColor &color)
+{
+    QPixmap pixmap(16, 12);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -41,6 +65,23 @@ const QList<QPair<QColor, QString>> &FontDialog::StandardColours()
     return colours;
 }
 
+QList<int> FontDialog::Charsets()
+{
+    QList<int> numbers;
+    for (const Charset &c : kCharsets)
+        numbers << c.number;
+    return numbers;
+}
+
+QString FontDialog::CharsetName(int charset)
+{
+    for (const Charset &c : kCharsets) {
+        if (c.number == charset)
+            return QString::fromUtf8(c.name);
+    }
+    return QString::number(charset);
+}
+
 FontDialog::FontDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Шрифт"));
@@ -48,6 +89,7 @@ FontDialog::FontDialog(QWidget *parent) : QDialog(parent)
     m_face = new QComboBox(this);
     m_face->setObjectName(QStringLiteral("cbxFontName"));
     m_face->setEditable(true);
+    m_face->setInsertPolicy(QComboBox::NoInsert);
     m_face->addItems(QFontDatabase::families());
 
     m_style = new QComboBox(this);
@@ -58,6 +100,7 @@ FontDialog::FontDialog(QWidget *parent) : QDialog(parent)
     m_size = new QComboBox(this);
     m_size->setObjectName(QStringLiteral("cbxFontSize"));
     m_size->setEditable(true);
+    m_size->setInsertPolicy(QComboBox::NoInsert);
     for (int size : kSizes)
         m_size->addItem(QString::number(size));
     m_size->setValidator(new QIntValidator(1, kMaxFontSize, m_size));
@@ -69,11 +112,10 @@ FontDialog::FontDialog(QWidget *parent) : QDialog(parent)
     m_underline->setObjectName(QStringLiteral("chbxUnderline"));
     m_colour = new QComboBox(effects);
     m_colour->setObjectName(QStringLiteral("cbxFontColor"));
-    for (const auto &[colour, name] : StandardColours()) {
-        QPixmap swatch(16, 12);
-        swatch.fill(colour);
-        m_colour->addItem(QIcon(swatch), name, colour);
-    }
+    for (const auto &[colour, name] : StandardColours())
+        m_colour->addItem(swatch(colour), name, colour);
+    // The last entry asks the colour picker; it then holds the colour chosen there.
+    m_colour->addItem(QStringLiteral("Другой"));
     auto *effectsLayout = new QVBoxLayout(effects);
     effectsLayout->addWidget(m_strikeOut);
     effectsLayout->addWidget(m_underline);
@@ -87,6 +129,13 @@ FontDialog::FontDialog(QWidget *parent) : QDialog(parent)
     m_sample->setMinimumSize(160, 48);
     auto *sampleLayout = new QVBoxLayout(sampleBox);
     sampleLayout->addWidget(m_sample);
+
+    m_charset = new QComboBox(this);
+    m_charset->setObjectName(QStringLiteral("cmbxCharset"));
+    for (const Charset &c : kCharsets)
+        m_charset->addItem(QString::fromUtf8(c.name), c.number);
+    auto *charsetLabel = new QLabel(QStringLiteral("Набор символов:"), this);
+    charsetLabel->setBuddy(m_charset);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
@@ -103,30 +152,76 @@ FontDialog::FontDialog(QWidget *parent) : QDialog(parent)
     grid->addWidget(m_face, 1, 0);
     grid->addWidget(m_style, 1, 1);
     grid->addWidget(m_size, 1, 2);
-    grid->addWidget(effects, 2, 0);
+    grid->addWidget(effects, 2, 0, 3, 1);
     grid->addWidget(sampleBox, 2, 1, 1, 2);
-    grid->addWidget(buttons, 3, 0, 1, 3);
+    grid->addWidget(charsetLabel, 3, 1, 1, 2);
+    grid->addWidget(m_charset, 4, 1, 1, 2);
+    grid->addWidget(buttons, 5, 0, 1, 3);
 
     connect(m_face, &QComboBox::currentTextChanged, this, &FontDialog::updateSample);
     connect(m_style, &QComboBox::currentIndexChanged, this, &FontDialog::updateSample);
     connect(m_size, &QComboBox::currentTextChanged, this, &FontDialog::updateSample);
     connect(m_strikeOut, &QCheckBox::toggled, this, &FontDialog::updateSample);
     connect(m_underline, &QCheckBox::toggled, this, &FontDialog::updateSample);
-    connect(m_colour, &QComboBox::currentIndexChanged, this, &FontDialog::updateSample);
+    connect(m_colour, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // "Другой" counts only once the picker has given it a colour (see colourActivated).
+        if (index < StandardColours().size())
+            m_color = m_colour->itemData(index).value<QColor>();
+        updateSample();
+    });
+    connect(m_colour, &QComboBox::activated, this, &FontDialog::colourActivated);
     SetTextFont(m_font);
 }
 
 void FontDialog::selectColour(const QColor &color)
 {
-    int index = m_colour->findData(color);
-    if (index < 0) {
+    const QList<QPair<QColor, QString>> &standard = StandardColours();
+    qsizetype index = 0;
+    while (index < standard.size() && standard[index].first.rgb() != color.rgb())
+        ++index;
+    if (index == standard.size()) {
         // A colour outside the list stays selectable, so confirming the dialog keeps it.
-        QPixmap swatch(16, 12);
-        swatch.fill(color);
-        m_colour->addItem(QIcon(swatch), QStringLiteral("Другой"), color);
-        index = m_colour->count() - 1;
+        m_colour->setItemIcon(index, swatch(color));
+        m_colour->setItemData(index, color);
     }
-    m_colour->setCurrentIndex(index);
+    m_colour->setCurrentIndex(int(index));
+    m_color = color;
+    updateSample();
+}
+
+void FontDialog::colourActivated(int index)
+{
+    if (index != StandardColours().size())
+        return;
+    const QColor previous = m_color;
+    const QColor held = m_colour->itemData(index).value<QColor>();
+    const QColor initial = held.isValid() ? held : previous;
+    std::optional<QColor> chosen;
+    if (m_picker) {
+        chosen = m_picker(this, initial);
+    } else if (const QColor picked = QColorDialog::getColor(initial, this); picked.isValid()) {
+        chosen = picked;
+    }
+    // Cancelled: the list shows the colour that was chosen before.
+    selectColour(chosen && chosen->isValid() ? *chosen : previous);
+}
+
+void FontDialog::SetColourPicker(ColourPicker picker)
+{
+    m_picker = std::move(picker);
+}
+
+void FontDialog::selectCharset(int charset)
+{
+    // Only the font's own character set may stand beside the offered ones.
+    while (m_charset->count() > int(std::size(kCharsets)))
+        m_charset->removeItem(m_charset->count() - 1);
+    int index = m_charset->findData(charset);
+    if (index < 0) {
+        m_charset->addItem(CharsetName(charset), charset);
+        index = m_charset->count() - 1;
+    }
+    m_charset->setCurrentIndex(index);
 }
 
 void FontDialog::SetTextFont(const TextFont &font)
@@ -140,6 +235,7 @@ void FontDialog::SetTextFont(const TextFont &font)
     m_strikeOut->setChecked(font.strikeOut);
     m_underline->setChecked(font.underline);
     selectColour(font.color);
+    selectCharset(font.charset);
     updateSample();
 }
 
@@ -158,9 +254,9 @@ TextFont FontDialog::Font() const
         font.size = size;
     font.strikeOut = m_strikeOut->isChecked();
     font.underline = m_underline->isChecked();
-    const QColor colour = m_colour->currentData().value<QColor>();
-    if (colour.isValid())
-        font.color = colour;
+    if (m_color.isValid())
+        font.color = m_color;
+    font.charset = m_charset->currentData().toInt();
     return font;
 }
 

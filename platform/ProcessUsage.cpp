@@ -31,6 +31,25 @@ qint64 statusKilobytes(const QByteArray &name)
     return -1;
 }
 
+// User plus system time of a stat file (a process's or a thread's), in nanoseconds; -1 when unreadable.
+qint64 statNanoseconds(const QString &statPath)
+{
+    const QByteArray stat = readSmallFile(statPath);
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameEnd < 0)
+        return -1;
+    // The name in parentheses may hold blanks; the fields after it are plain: state first, utime and
+    // stime the 12th and 13th.
+    const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    bool userOk = false, systemOk = false;
+    const qint64 ticks = fields[11].toLongLong(&userOk) + fields[12].toLongLong(&systemOk);
+    if (!userOk || !systemOk)
+        return -1;
+    return ticks * 1'000'000'000LL / qMax(1L, sysconf(_SC_CLK_TCK));
+}
+
 // Run time of a thread: schedstat counts nanoseconds on the processor; stat only clock ticks.
 qint64 threadNanoseconds(const QString &taskDir)
 {
@@ -39,13 +58,7 @@ qint64 threadNanoseconds(const QString &taskDir)
     const qint64 ns = schedstat.split(' ').first().toLongLong(&ok);
     if (ok)
         return ns;
-    const QByteArray stat = readSmallFile(taskDir + QStringLiteral("/stat"));
-    // The name in parentheses may hold blanks; the fields after it are plain.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
-    return ticks * 1'000'000'000LL / qMax(1L, sysconf(_SC_CLK_TCK));
+    return qMax<qint64>(0, statNanoseconds(taskDir + QStringLiteral("/stat")));
 }
 
 } // namespace
@@ -59,6 +72,14 @@ qint64 ProcessCpuMicroseconds()
         return 0;
     return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1'000'000 + usage.ru_utime.tv_usec
            + usage.ru_stime.tv_usec;
+}
+
+qint64 ProcessCpuMicroseconds(qint64 pid)
+{
+    if (pid <= 0)
+        return -1;
+    const qint64 ns = statNanoseconds(QStringLiteral("/proc/%1/stat").arg(pid));
+    return ns < 0 ? -1 : ns / 1000;
 }
 
 qint64 ThreadCpuNanoseconds()

@@ -10,6 +10,10 @@ namespace ProcessUsage {
 
 // User plus system processor time of the whole process, every thread included, in microseconds.
 qint64 ProcessCpuMicroseconds();
+// User plus system processor time of another process (any of the user's), every thread included, in
+// microseconds, from its /proc/PID/stat (the kernel counts it in clock ticks, so the reading moves in
+// steps of 1/CLK_TCK seconds); -1 when the process is gone or its record cannot be read.
+qint64 ProcessCpuMicroseconds(qint64 pid);
 // Processor time of the calling thread, in nanoseconds.
 qint64 ThreadCpuNanoseconds();
 

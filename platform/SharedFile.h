@@ -26,6 +26,7 @@ public:
     bool OpenForReading(const QString &path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    int Descriptor() const { return m_fd; }
 
     // Current length in bytes; -1 when it cannot be read.
     qint64 Size() const;

@@ -50,38 +50,9 @@ void runTool(const char *name, const QStringList &arguments)
 
 } // namespace
 
-QString DataHome()
-{
-    const QString configured = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
-        return QDir::cleanPath(configured);
-    const QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty() || !QDir::isAbsolutePath(home))
-        return {};
-    return QDir::cleanPath(home + QStringLiteral("/.local/share"));
-}
-
-QString ExecArgument(const QString &argument)
-{
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return {};
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    quoted += QLatin1Char('"');
-    // A field code starts with "%": a literal one is doubled. Then the string escape of the whole
-    // value, applied by the reader before the quoting: every backslash doubled again.
-    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    return quoted;
-}
-
 QByteArray DesktopEntry(const QString &programPath)
 {
-    const QString exec = ExecArgument(programPath);
+    const QString exec = DesktopExecArgument(programPath);
     if (exec.isEmpty())
         return {};
     const QString text = QStringLiteral(

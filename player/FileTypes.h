@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesktopEntry.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,14 +19,6 @@ inline constexpr char kIndexType[] = "application/x-kestrolvane-scene-index";
 inline constexpr char kDesktopFile[] = "kestrolvane-reelwatcher.desktop";
 inline constexpr char kMimePackageFile[] = "kestrolvane-reelwatcher.xml";
 
-// $XDG_DATA_HOME when set to an absolute path, else ~/.local/share; empty when neither is known.
-QString DataHome();
-
-// One argument of a desktop entry's Exec line, quoted and escaped so that the desktop hands it over as
-// it stands (blanks, quotes, "$", "`", "\" and "%" included); empty when the text cannot be passed
-// (a line break or a control character in it).
-QString ExecArgument(const QString &argument);
-
 QByteArray DesktopEntry(const QString &programPath);
 QByteArray MimePackage();
 // The document icon of a scene (index false) or of an index (true), as PNG.
@@ -37,6 +31,6 @@ struct Outcome
 };
 
 // Writes what changed under the data folder and runs the cache tools when something did.
-Outcome Register(const QString &programPath, const QString &dataHome = DataHome());
+Outcome Register(const QString &programPath, const QString &dataHome = XdgDataHome());
 
 } // namespace FileTypes

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DelphiFormat.h"
 #include "image/JpegCodec.h"
+#include "MappedFileReader.h"
 #include "NewFile.h"
 #include "SceneReader.h"
 #include "SharedFile.h"
@@ -18,37 +19,54 @@
 namespace {
 
 // The picture's first bytes up to the end of the comment segment that follows its start marker (the
-// recorder puts it there), at most the largest such segment.
+// recorder puts it there), at most the largest such segment. Fed while the data file's window is
+// guarded, so it copies into room it holds from the start and allocates nothing there.
 class CommentCapture
 {
 public:
+    CommentCapture() : m_bytes(size_t(kMaxBytes)) {}
+
     void Reset()
     {
-        m_bytes.clear();
+        m_size = 0;
         m_wanted = kHeader;
     }
 
     void Feed(const uchar *data, qsizetype size)
     {
-        while (size > 0 && qsizetype(m_bytes.size()) < m_wanted) {
-            const qsizetype take = qMin(size, m_wanted - qsizetype(m_bytes.size()));
-            m_bytes.insert(m_bytes.end(), data, data + take);
+        while (size > 0 && m_size < m_wanted) {
+            const qsizetype take = qMin(size, m_wanted - m_size);
+            std::memcpy(m_bytes.data() + m_size, data, size_t(take));
+            m_size += take;
             data += take;
             size -= take;
-            if (m_wanted == kHeader && qsizetype(m_bytes.size()) == kHeader && m_bytes[2] == 0xFF && m_bytes[3] == 0xFE)
+            if (m_wanted == kHeader && m_size == kHeader && m_bytes[2] == 0xFF && m_bytes[3] == 0xFE)
                 m_wanted = 4 + ((qsizetype(m_bytes[4]) << 8) | m_bytes[5]);
         }
     }
 
     QString DateTimeText() const
     {
-        return ReadFrameComment(m_bytes.data(), qsizetype(m_bytes.size())).dateTime;
+        return ReadFrameComment(m_bytes.data(), m_size).dateTime;
     }
+
+    // Whether the picture's first bytes are those of the one before (kept by Keep): the pictures of one
+    // second carry the same comment.
+    bool SameAsKept() const
+    {
+        return !m_kept.empty() && qsizetype(m_kept.size()) == m_size
+            && std::memcmp(m_kept.data(), m_bytes.data(), size_t(m_size)) == 0;
+    }
+    void Keep() { m_kept.assign(m_bytes.begin(), m_bytes.begin() + m_size); }
 
 private:
     // Start marker, comment marker and the segment's length.
     static constexpr qsizetype kHeader = 6;
+    // Start marker, comment marker and the longest segment.
+    static constexpr qsizetype kMaxBytes = 4 + 0xFFFF;
     std::vector<uchar> m_bytes;
+    qsizetype m_size = 0;
+    std::vector<uchar> m_kept;
     qsizetype m_wanted = kHeader;
 };
 
@@ -60,10 +78,10 @@ public:
 
     qint64 Count() const { return m_count; }
 
-    bool Append(const QDateTime &time, qint64 offset)
+    bool Append(double dayNumber, qint64 offset)
     {
         char record[SceneReader::kRecordBytes];
-        qToLittleEndian(std::bit_cast<quint64>(DateTimeToDayNumber(time)), record);
+        qToLittleEndian(std::bit_cast<quint64>(dayNumber), record);
         qToLittleEndian(offset, record + 8);
         m_buffer.insert(m_buffer.end(), record, record + sizeof record);
         ++m_count;
@@ -99,7 +117,10 @@ public:
             }
             for (qint64 i = 0; i < records; ++i) {
                 const qint64 k = done + i;
-                const QDateTime time = second.addMSecs(k * 1000 / count);
+                // A whole second plus less than a second stays in that second: only the time of day moves.
+                // The day number reads nothing but the date and the time of day, so the sum is held in UTC,
+                // which spares each record the time zone's look-ups.
+                const QDateTime time(second.date(), second.time().addMSecs(int(k * 1000 / count)), Qt::UTC);
                 qToLittleEndian(std::bit_cast<quint64>(DateTimeToDayNumber(time)), block.data() + i * SceneReader::kRecordBytes);
             }
             if (!m_file.WriteAt(at, block.data(), qint64(block.size())))
@@ -159,28 +180,36 @@ IndexRebuild::Result IndexRebuild::Run()
 
     // The run of pictures that share one second, spread over it once the run ends.
     QDateTime groupSecond;
+    double groupDayNumber = 0;
     qint64 groupFirst = 0;
     qint64 groupCount = 0;
     const auto closeGroup = [&] { return records.Spread(groupFirst, groupCount, groupSecond); };
 
     const auto addPicture = [&](qint64 start) {
-        QDateTime time;
-        const QString text = comment.DateTimeText();
-        QDateTime recorded;
-        if (!text.isEmpty() && TryStrToDateTime(text, format, &recorded) && recorded.isValid())
-            time = wholeSecond(recorded);
-        else
-            time = groupCount > 0 ? groupSecond : wholeSecond(clock.now());
-        if (groupCount > 0 && time == groupSecond) {
+        // A picture that begins as the one before it does gets its time: the one before got the group's.
+        if (groupCount > 0 && comment.SameAsKept()) {
             ++groupCount;
         } else {
-            if (!closeGroup())
-                return false;
-            groupSecond = time;
-            groupFirst = records.Count();
-            groupCount = 1;
+            QDateTime time;
+            const QString text = comment.DateTimeText();
+            QDateTime recorded;
+            if (!text.isEmpty() && TryStrToDateTime(text, format, &recorded) && recorded.isValid())
+                time = wholeSecond(recorded);
+            else
+                time = groupCount > 0 ? groupSecond : wholeSecond(clock.now());
+            if (groupCount > 0 && time == groupSecond) {
+                ++groupCount;
+            } else {
+                if (!closeGroup())
+                    return false;
+                groupSecond = time;
+                groupDayNumber = DateTimeToDayNumber(time);
+                groupFirst = records.Count();
+                groupCount = 1;
+            }
+            comment.Keep();
         }
-        if (!records.Append(time, start))
+        if (!records.Append(groupDayNumber, start))
             return false;
         m_count.store(records.Count());
         if (m_options.afterPicture)
@@ -188,39 +217,34 @@ IndexRebuild::Result IndexRebuild::Run()
         return true;
     };
 
-    std::vector<uchar> chunk(static_cast<size_t>(kChunkBytes), 0);
-    qint64 pos = 0;  // file offset of chunk[0]
+    // The data file's window from `pos` on: bytes[0 .. n). The walk over it runs guarded, in steps
+    // that end where a picture does, so recording a picture happens outside the guard.
+    MappedFileReader window(data, m_options.windowBytes);
+    const uchar *bytes = nullptr;
+    qint64 n = 0;
+    bool last = false;
+    qint64 pos = 0;
+    qsizetype i = 0;
+    qint64 next = 0;  // where the next window starts
     bool inPicture = false;
     qint64 pictureStart = 0;
-    for (;;) {
-        if (m_cancel.load()) {
-            index.Discard();
-            return Result::Cancelled;
-        }
-        const qint64 n = data.ReadAt(pos, reinterpret_cast<char *>(chunk.data()), kChunkBytes);
-        if (n < 0)
-            return fail(data.LastError());
-        if (n == 0)
-            break;
-        const bool last = n < kChunkBytes;
-        qsizetype i = 0;
-        qint64 next = pos + n;  // where the next chunk is read from
-        bool again = false;     // read again from an earlier place
+    enum class Step { WindowWalked, PictureFound, Rewind };
+    const auto walk = [&] {
         while (i < n) {
             if (!inPicture) {
                 // The next FF D8 FF: a start marker followed by a segment's marker.
                 qsizetype j = i;
                 bool found = false;
                 while (j < n) {
-                    const void *ff = std::memchr(chunk.data() + j, 0xFF, size_t(n - j));
+                    const void *ff = std::memchr(bytes + j, 0xFF, size_t(n - j));
                     if (!ff) {
                         j = n;
                         break;
                     }
-                    j = static_cast<const uchar *>(ff) - chunk.data();
+                    j = static_cast<const uchar *>(ff) - bytes;
                     if (j + 2 >= n)
-                        break;  // the pattern may go on in the next chunk
-                    if (chunk[j + 1] == 0xD8 && chunk[j + 2] == 0xFF) {
+                        break;  // the pattern may go on in the next window
+                    if (bytes[j + 1] == 0xD8 && bytes[j + 2] == 0xFF) {
                         found = true;
                         break;
                     }
@@ -228,9 +252,9 @@ IndexRebuild::Result IndexRebuild::Run()
                 }
                 if (!found) {
                     if (j < n && !last)
-                        next = pos + j;  // the FF may start a picture: read on from it
+                        next = pos + j;  // the FF may start a picture: go on from it
                     i = n;
-                    break;
+                    return Step::WindowWalked;
                 }
                 inPicture = true;
                 pictureStart = pos + j;
@@ -238,31 +262,60 @@ IndexRebuild::Result IndexRebuild::Run()
                 comment.Reset();
                 i = j;
             }
-            const qsizetype walked = scanner.Feed(chunk.data() + i, n - i);
+            const qsizetype walked = scanner.Feed(bytes + i, n - i);
             if (walked >= 0) {
-                comment.Feed(chunk.data() + i, walked);
-                if (!addPicture(pictureStart))
-                    return fail(index.LastError() ? index.LastError() : errno);
+                comment.Feed(bytes + i, walked);
                 inPicture = false;
                 i += walked;
-                if (m_cancel.load())
-                    break;
-            } else if (walked == JpegEndScanner::kNeedMore) {
-                comment.Feed(chunk.data() + i, n - i);
-                i = n;
-            } else {
-                // Not a picture after all: look for the next one from where it went wrong.
-                inPicture = false;
-                const qint64 resume = qMax(pictureStart + 1, pictureStart + scanner.Walked());
-                if (resume < pos) {
-                    next = resume;
-                    again = true;
-                    break;
-                }
-                i = qsizetype(resume - pos);
+                return Step::PictureFound;
             }
+            if (walked == JpegEndScanner::kNeedMore) {
+                comment.Feed(bytes + i, n - i);
+                i = n;
+                return Step::WindowWalked;
+            }
+            // Not a picture after all: look for the next one from where it went wrong.
+            inPicture = false;
+            const qint64 resume = qMax(pictureStart + 1, pictureStart + scanner.Walked());
+            if (resume < pos) {
+                next = resume;
+                return Step::Rewind;
+            }
+            i = qsizetype(resume - pos);
         }
-        if (last && !again)
+        return Step::WindowWalked;
+    };
+
+    for (;;) {
+        if (m_cancel.load()) {
+            index.Discard();
+            return Result::Cancelled;
+        }
+        if (!window.Load(pos))
+            return fail(window.LastError());
+        bytes = window.Data();
+        n = window.Size();
+        if (n == 0)
+            break;
+        last = window.AtEnd();
+        i = 0;
+        next = pos + n;
+        Step step = Step::WindowWalked;
+        bool cut = false;
+        for (;;) {
+            // A file shortened by another program meanwhile ends here, as a file that ended here would.
+            if (!window.Guarded([&] { step = walk(); })) {
+                cut = true;
+                break;
+            }
+            if (step != Step::PictureFound)
+                break;
+            if (!addPicture(pictureStart))
+                return fail(index.LastError() ? index.LastError() : errno);
+            if (m_cancel.load())
+                break;
+        }
+        if (cut || (last && step != Step::Rewind) || m_cancel.load())
             break;
         pos = next;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MappedFileReader.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -17,6 +19,8 @@ struct IndexRebuildOptions
     QLocale locale;
     // Tests: called on the worker after each picture's record (to slow the rebuild down).
     std::function<void(qint64 pictures)> afterPicture;
+    // Tests: the most of the data file mapped at once; 0 reads it in chunks instead.
+    qint64 windowBytes = MappedFileReader::kWindowBytes;
 };
 
 // Rebuilds a scene's missing index from its .dat: one 16-byte record per stored picture, as the scene
@@ -32,8 +36,12 @@ struct IndexRebuildOptions
 // readable time takes the one before it (the first: the moment of the rebuild).
 //
 // The records go into a temporary file beside the scene that takes the index's name only when complete;
-// a failed or cancelled rebuild leaves no index, and an index that appeared meanwhile is kept. The data
-// file is read in chunks of 64 KiB; nothing bigger is held in memory.
+// a failed or cancelled rebuild leaves no index, and an index that appeared meanwhile is kept.
+//
+// The data file is walked where the system keeps its pages, through a read-only mapping of a window of
+// it at a time, which spares copying every byte out of the page cache; where it cannot be mapped, it is
+// read in chunks of 64 KiB. A data file that another program shortens while it is walked (a recorder
+// still at work, a cleanup pass) ends the walk where it was cut, as a file that ended there would.
 //
 // Run on a worker thread; Cancel and Count from any thread.
 class IndexRebuild
@@ -48,8 +56,6 @@ public:
         Failed,      // the files could not be opened, read or written: no index was left
         Cancelled,   // no index was left
     };
-
-    static constexpr qint64 kChunkBytes = 64 * 1024;
 
     explicit IndexRebuild(QString dataFileName, Options options = {});
 

@@ -183,7 +183,10 @@ void TMJpegPlayer::showFrame(const QByteArray &bytes)
         m_detector->Detect(m_bitmap.get());
     if (m_orientation == 3)
         m_rotateAngle = 180;
-    repaint();
+    m_view.Invalidate();
+    // Painted at the event loop's next turn; frames that come faster than the window shows them are
+    // painted once.
+    update();
     emit OnNewFrame(this, data, int(bytes.size()));
 }
 
@@ -194,25 +197,35 @@ void TMJpegPlayer::resetZoom()
 
 void TMJpegPlayer::paintEvent(QPaintEvent *)
 {
-    if (!sceneOpen() && m_bitmap->SetSize(width(), height()))
+    if (!sceneOpen() && m_bitmap->SetSize(width(), height())) {
         CamPicture::DrawColourBars(*m_bitmap);
-    TCamImage view;
-    PlayerPicture::ComposeView(*m_bitmap, width(), height(), m_rotateAngle, m_flipHorizontal, m_flipVertical, &view);
+        m_view.Invalidate();
+    }
     QPainter painter(this);
-    if (view.Width() == 0 || view.Height() == 0) {
+    if (!m_view.SetGeometry(*m_bitmap, width(), height(), m_rotateAngle, m_flipHorizontal, m_flipVertical)) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
     const EdgeRect &zoom = m_zoom.Rect();
     if (m_zoom.IsDragging()) {
-        view.SetPen(Qt::SolidLine, 1, kZoomOutlineColour);
-        view.SetBrush(Qt::NoBrush, kZoomOutlineColour);
-        view.Rectangle(zoom.left, zoom.top, zoom.right, zoom.bottom);
-        painter.drawImage(QPoint(0, 0), view.ToQImage());
+        m_view.Paint(painter, *m_bitmap);
+        // The outline of the rectangle being dragged, one pixel wide on its edge pixels.
+        const int left = qMin(zoom.left, zoom.right), right = qMax(zoom.left, zoom.right);
+        const int top = qMin(zoom.top, zoom.bottom), bottom = qMax(zoom.top, zoom.bottom);
+        if (right - left >= 1 && bottom - top >= 1) {
+            painter.fillRect(QRect(left, top, right - left, 1), kZoomOutlineColour);
+            painter.fillRect(QRect(left, bottom - 1, right - left, 1), kZoomOutlineColour);
+            painter.fillRect(QRect(left, top, 1, bottom - top), kZoomOutlineColour);
+            painter.fillRect(QRect(right - 1, top, 1, bottom - top), kZoomOutlineColour);
+        }
+        return;
+    }
+    if (zoom.toQRect() == rect()) {
+        m_view.Paint(painter, *m_bitmap);
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(rect(), view.ToQImage(), zoom.toQRect());
+    painter.drawImage(rect(), m_view.Picture(*m_bitmap), zoom.toQRect());
 }
 
 void TMJpegPlayer::resizeEvent(QResizeEvent *event)

@@ -19,7 +19,8 @@ struct SceneRecord;
 // of it straight from disk, and plays it forwards or backwards at a signed speed through a TPlayThread.
 // Every shown frame is decoded into Bitmap, gets the titles recorded with it and, when asked, the motion
 // overlay; the picture is then shown resampled to the control, turned, mirrored and zoomed to the
-// rectangle chosen by a left-button drag. Without a scene it shows seven colour bars.
+// rectangle chosen by a left-button drag. Without a scene it shows seven colour bars. A shown frame is
+// painted at the event loop's next turn, composed from Bitmap straight into the window.
 //
 // Frames are numbered from 1 to NumFrames, the index's record count; every record starts a frame, the
 // last one included (it ends at its end-of-image marker). Everything runs on the GUI thread; the
@@ -131,6 +132,7 @@ private:
     bool m_flipHorizontal = false;
     bool m_flipVertical = false;
     PlayerPicture::ZoomDrag m_zoom;
+    PlayerPicture::ViewPicture m_view;
 
     std::unique_ptr<TPlayThread> m_thread;
     TPlayThread::Options m_playOptions;

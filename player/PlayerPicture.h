@@ -3,8 +3,12 @@
 #include "ini/EdgeRect.h"
 #include "ini/TextFont.h"
 
+#include <QImage>
 #include <QString>
 
+#include <vector>
+
+class QPainter;
 class TCamImage;
 
 // What the player control draws, as plain drawing on pictures so it can be checked without a window.
@@ -28,6 +32,57 @@ void DrawRecordedTitles(TCamImage &bitmap, const QString &caption, const EdgeRec
 // left-right and top-bottom as asked.
 void ComposeView(const TCamImage &bitmap, int width, int height, int rotateAngle, bool flipHorizontal,
                  bool flipVertical, TCamImage *view);
+
+// ComposeView's picture as the window takes it: top row first, in the window's 32-bit format
+// (QImage::Format_RGB32), so that Qt copies it as it is. Where each shown pixel comes from is worked out
+// once per size, angle and mirrors, by running ComposeView itself over pictures whose pixels hold their
+// own coordinates, so the result is ComposeView's picture pixel for pixel; composing is then one pass
+// over the frame.
+class ViewPicture
+{
+public:
+    // Takes the frame's and the view's sizes, the angle and the mirrors. False when ComposeView would
+    // give no picture for them (a view of a size no picture can have): the control shows black.
+    bool SetGeometry(const TCamImage &bitmap, int width, int height, int rotateAngle, bool flipHorizontal,
+                     bool flipVertical);
+    // The frame bitmap was changed: Picture composes it again.
+    void Invalidate() { m_current = false; }
+    // The view painted 1:1 at the painter's origin, composed a band of rows at a time, each band while
+    // it is still in the processor's cache: one pass over the memory rather than two.
+    void Paint(QPainter &painter, const TCamImage &bitmap);
+    // The whole view as one picture (for drawing it scaled), composed again only after Invalidate or a
+    // change of geometry.
+    const QImage &Picture(const TCamImage &bitmap);
+
+private:
+    struct Geometry
+    {
+        int bitmapWidth = -1;
+        int bitmapHeight = -1;
+        int width = -1;
+        int height = -1;
+        int rotateAngle = 0;
+        bool flipHorizontal = false;
+        bool flipVertical = false;
+        bool operator==(const Geometry &) const = default;
+    };
+    void map(const Geometry &geometry);
+    // View rows first .. first + count - 1 (top row 0) into the target's rows 0 .. count - 1.
+    void compose(const TCamImage &bitmap, int first, int count, QImage &target) const;
+
+    Geometry m_geometry;
+    bool m_valid = false;
+    bool m_current = false;
+    // Without a turn each shown row is one row of the frame (m_rows: memory row, top row of the view
+    // first) and each shown column one column of it (m_columns: byte offset in the row); with a turn
+    // each shown pixel has its own byte offset in the frame, or -1 for black (m_pixels, row by row).
+    std::vector<int> m_rows;
+    std::vector<int> m_columns;
+    bool m_straightColumns = false;
+    std::vector<qint32> m_pixels;
+    QImage m_band;
+    QImage m_picture;
+};
 
 // The zoom rectangle chosen by dragging with the left button, in control pixels (right and bottom
 // exclusive).

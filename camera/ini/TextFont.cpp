@@ -4,6 +4,7 @@
 #include "ini/ColorText.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -44,13 +45,10 @@ QString FontToText(const TextFont &font)
         style += QLatin1Char('U');
     if (font.strikeOut)
         style += QLatin1Char('S');
-    return QStringLiteral("%1,%2,%3,%4,%5,%6")
-        .arg(font.name)
-        .arg(font.size)
-        .arg(style)
-        .arg(int(font.pitch))
-        .arg(ColorToString(font.color))
-        .arg(font.charset);
+    // Joined, not through chained arg(): a face name holding "%1" would take the next value's place.
+    return QStringList{font.name, QString::number(font.size), style, QString::number(int(font.pitch)),
+                       ColorToString(font.color), QString::number(font.charset)}
+        .join(QLatin1Char(','));
 }
 
 bool ApplyFontText(const QString &text, TextFont *font)

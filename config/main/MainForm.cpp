@@ -367,6 +367,7 @@ void TfrmMain::showPage(TConfigTreeNode *node)
         m_page->SetFileName(node->Path());
         m_page->SetTreeNode(node);
     }
+    connect(m_page, &TConfigPage::CaptionChanged, m_lblRightHeader, &QLabel::setText);
     m_pnlMain->layout()->addWidget(m_page);
     m_page->show();
 }

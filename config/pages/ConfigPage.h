@@ -40,6 +40,11 @@ public:
     // The page is about to be destroyed (the view page asks whether to save its changes).
     virtual void Leaving() {}
 
+signals:
+    // The page moved its own file (the camera page renames its file when its name field was changed):
+    // the host's header shows the new caption.
+    void CaptionChanged(const QString &caption);
+
 private:
     QString m_fileName;
     TConfigTreeNode *m_treeNode = nullptr;

@@ -34,3 +34,21 @@ public:
 
 void SetNameFilter(QLineEdit *edit);
 void SetNumberFilter(QLineEdit *edit);
+
+// The characters a typing filter drops.
+enum class TypedChars {
+    Any,     // none
+    Name,    // those IsForbiddenNameChar refuses
+    Number,  // those NumberFilterValidator refuses
+    Digits,  // all but the digits 0 to 9
+    Address, // all but the digits and the full stop (an IPv4 address)
+};
+
+// Filters only what the operator types, pastes or drops into a field: characters of the kind are
+// dropped, and the text grows no longer than maxLength (0: no limit). What the program puts in with
+// SetFieldText is shown whole, however long and whatever it holds, and the characters of it that the
+// operator leaves alone stay, so that a stored value the field could not take from the keyboard (a
+// password longer than the field's limit, a negative offset) is written back unchanged.
+void SetTypingFilter(QLineEdit *edit, TypedChars refused, int maxLength = 0);
+// Sets a field's text past its filter.
+void SetFieldText(QLineEdit *edit, const QString &text);

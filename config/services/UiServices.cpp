@@ -1,10 +1,10 @@
 #include "services/UiServices.h"
 
+#include "FontDialog.h"
 #include "Opener.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QStringList>
 
 namespace {
@@ -64,18 +64,15 @@ QString DesktopUiServices::SelectFolder(QWidget *owner, const QString &title)
 
 std::optional<TextFont> DesktopUiServices::ChooseFont(QWidget *owner, const TextFont &initial)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial.toQFont(), owner);
-    if (!ok)
+    FontDialog dialog(owner);
+    // "Другой" colour goes through the services like every colour the configurator asks for.
+    dialog.SetColourPicker([](QWidget *dialogOwner, const QColor &color) {
+        return UiServices::current().ChooseColor(dialogOwner, color);
+    });
+    dialog.SetTextFont(initial);
+    if (!dialog.Execute())
         return std::nullopt;
-    TextFont font = initial;
-    font.name = chosen.family();
-    font.size = chosen.pointSize() > 0 ? chosen.pointSize() : initial.size;
-    font.bold = chosen.bold();
-    font.italic = chosen.italic();
-    font.underline = chosen.underline();
-    font.strikeOut = chosen.strikeOut();
-    return font;
+    return dialog.Font();
 }
 
 std::optional<QColor> DesktopUiServices::ChooseColor(QWidget *owner, const QColor &initial)

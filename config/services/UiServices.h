@@ -36,7 +36,7 @@ public:
     virtual QString SaveFileName(QWidget *owner, const FileDialog &dialog) = 0;
     // A folder chosen in a folder dialog with the given title; empty when cancelled.
     virtual QString SelectFolder(QWidget *owner, const QString &title) = 0;
-    // The font (with its colour) or the colour chosen; nothing when cancelled.
+    // The font (with its colour and character set) or the colour chosen; nothing when cancelled.
     virtual std::optional<TextFont> ChooseFont(QWidget *owner, const TextFont &initial) = 0;
     virtual std::optional<QColor> ChooseColor(QWidget *owner, const QColor &initial) = 0;
     // Opens a document with the desktop's program for it, or a web address (through the Opener).
@@ -49,7 +49,7 @@ public:
     static void setCurrent(UiServices *services);
 };
 
-// The desktop's dialogs, the suite's message box and the Opener.
+// The desktop's file, folder and colour dialogs, the suite's message box and font dialog, and the Opener.
 class DesktopUiServices final : public UiServices
 {
 public:

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,6 +32,32 @@ TEST(ProcessUsageTest, ProcessorTimeGrowsWithWork)
     spin(10'000'000);
     EXPECT_GT(ProcessUsage::ProcessCpuMicroseconds(), process);
     EXPECT_GT(ProcessUsage::ThreadCpuNanoseconds(), thread);
+}
+
+TEST(ProcessUsageTest, ReadsAnotherProcessByItsId)
+{
+    // Read through /proc/PID/stat like any other process, this one agrees with its own accounting to a
+    // few clock ticks.
+    const qint64 pid = getpid();
+    const qint64 before = ProcessUsage::ProcessCpuMicroseconds(pid);
+    ASSERT_GE(before, 0);
+    const qint64 ownStart = ProcessUsage::ProcessCpuMicroseconds();
+    while (ProcessUsage::ProcessCpuMicroseconds() - ownStart < 200'000)
+        spin(1'000'000);
+    const qint64 after = ProcessUsage::ProcessCpuMicroseconds(pid);
+    const qint64 own = ProcessUsage::ProcessCpuMicroseconds();
+    EXPECT_GE(after - before, 150'000);
+    EXPECT_NEAR(double(after), double(own), 50'000.0);
+
+    // A process that has ended and been reaped, and ids that name no process.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(ProcessUsage::ProcessCpuMicroseconds(child), -1);
+    EXPECT_EQ(ProcessUsage::ProcessCpuMicroseconds(0), -1);
+    EXPECT_EQ(ProcessUsage::ProcessCpuMicroseconds(-3), -1);
 }
 
 TEST(ProcessUsageTest, ListsEveryThreadByNameWithItsTime)

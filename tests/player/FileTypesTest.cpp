@@ -14,24 +14,19 @@
 
 namespace {
 
-TEST(FileTypes, ExecArgumentsReachTheProgramAsTheyStand)
+TEST(FileTypes, AProgramPathTheEntryCannotHoldRegistersNothing)
 {
-    const struct { const char *path; const char *exec; } table[] = {
-        {"/usr/bin/player", R"("/usr/bin/player")"},
-        {"/opt/My Player/100%/player", R"("/opt/My Player/100%%/player")"},
-        {"/a\"b$c`d\\e", R"("/a\\"b\\$c\\`d\\\\e")"},
-        {"/line\nbreak", ""},
-    };
-    for (const auto &row : table)
-        EXPECT_EQ(FileTypes::ExecArgument(QString::fromUtf8(row.path)), QString::fromUtf8(row.exec)) << row.path;
     EXPECT_TRUE(FileTypes::DesktopEntry(QStringLiteral("/bad\npath")).isEmpty());
+    QTemporaryDir home;
+    EXPECT_FALSE(FileTypes::Register(QStringLiteral("/bad\npath"), home.path()).ok);
+    EXPECT_TRUE(QDir(home.path()).isEmpty());
 }
 
 TEST(FileTypes, RegisteredForTheUserAndRecognisedByTheDesktop)
 {
     QTemporaryDir home;
     const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(home.path()));
-    EXPECT_EQ(FileTypes::DataHome(), home.path());
+    EXPECT_EQ(XdgDataHome(), home.path());
     const QString program = QStringLiteral("/opt/Kestrol Vane/100% player/player");
     const FileTypes::Outcome first = FileTypes::Register(program);
     EXPECT_TRUE(first.ok);

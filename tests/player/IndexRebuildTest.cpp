@@ -2,6 +2,7 @@
 #include "DelphiFormat.h"
 #include "FakeClock.h"
 #include "IndexRebuild.h"
+#include "MappedFileReader.h"
 #include "PlayerFixture.h"
 #include "PlayerScenes.h"
 #include "Printers.h"
@@ -47,6 +48,17 @@ std::vector<qint64> offsets(const std::vector<Record> &records)
     for (const Record &r : records)
         result.push_back(r.offset);
     return result;
+}
+
+// The ways a data file is walked: mapped whole, mapped in windows of 64 KiB (pictures straddle them at
+// every phase), and read in chunks where it cannot be mapped.
+constexpr qint64 kWalks[] = {MappedFileReader::kWindowBytes, 64 * 1024, 0};
+
+// Whether the file is mapped into this process now.
+bool isMapped(const QString &path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFile::encodeName(QFileInfo(path).canonicalFilePath()));
 }
 
 // A JPEG with a segment inserted right after its start marker.
@@ -141,10 +153,16 @@ TEST_F(IndexRebuildTest, DamagedDataFiles)
         {"no_jpeg", QByteArray(200000, 'x'), {}},
         {"empty", QByteArray(), {}},
     };
-    for (const auto &c : cases) {
-        EXPECT_EQ(rebuild(QString::fromLatin1(c.name), c.data), IndexRebuild::Result::Done) << c.name;
-        EXPECT_EQ(offsets(readIndex(indexFile())), c.offsets) << c.name;
-        EXPECT_TRUE(QFileInfo(indexFile()).isFile()) << c.name;
+    for (const qint64 window : kWalks) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", window " << window);
+            IndexRebuild::Options options;
+            options.windowBytes = window;
+            EXPECT_EQ(rebuild(QString::fromLatin1(c.name), c.data, options), IndexRebuild::Result::Done);
+            EXPECT_EQ(offsets(readIndex(indexFile())), c.offsets);
+            EXPECT_TRUE(QFileInfo(indexFile()).isFile());
+            QFile::remove(indexFile());
+        }
     }
 }
 
@@ -159,8 +177,62 @@ TEST_F(IndexRebuildTest, PicturesAcrossChunkBoundariesAreFoundWhole)
         data += picture;
         data += QByteArray(i % 3, char(0xFF));  // stray FF bytes between some of them
     }
-    ASSERT_EQ(rebuild(QStringLiteral("chunks"), data), IndexRebuild::Result::Done);
-    EXPECT_EQ(offsets(readIndex(indexFile())), expected);
+    for (const qint64 window : kWalks) {
+        SCOPED_TRACE(testing::Message() << "window " << window);
+        IndexRebuild::Options options;
+        options.windowBytes = window;
+        ASSERT_EQ(rebuild(QStringLiteral("chunks"), data, options), IndexRebuild::Result::Done);
+        EXPECT_EQ(offsets(readIndex(indexFile())), expected);
+        QFile::remove(indexFile());
+    }
+}
+
+TEST_F(IndexRebuildTest, ADataFileCutShortDuringTheWalkKeepsThePicturesBeforeTheCut)
+{
+    // Pictures of several pages each; once the second is recorded, the file is shortened under the
+    // walk's mapping, as a recorder or a cleanup pass may do. The rebuild ends as over a file that ended
+    // there: the pictures wholly before the cut are recorded, the one cut off is not, and the process
+    // lives on.
+    QByteArray data;
+    std::vector<qint64> starts;
+    for (int i = 0; i < 8; ++i) {
+        starts.push_back(data.size());
+        data += withSegment(NumberedJpeg(i + 1), 0xE1, QByteArray(12000 + 1000 * i, 'p'));
+    }
+    const qint64 page = 4096;
+    const struct
+    {
+        const char *where;
+        qint64 cutAt;
+        size_t pictures;
+    } cases[] = {
+        {"inside the fifth picture", starts[4] + 5000, 4},
+        {"right after the fourth picture", starts[4], 4},
+        {"at a page's start inside the sixth picture", (starts[5] / page + 2) * page, 5},
+        {"to nothing", 0, 2},
+    };
+    const std::vector<qint64> all(starts.begin(), starts.end());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        bool mappedWhenCut = false;
+        IndexRebuild::Options options;
+        options.afterPicture = [&](qint64 pictures) {
+            if (pictures != 2)
+                return;
+            mappedWhenCut = isMapped(dataFile);
+            ASSERT_TRUE(QFile::resize(dataFile, c.cutAt));
+        };
+        ASSERT_EQ(rebuild(QStringLiteral("cut"), data, options), IndexRebuild::Result::Done);
+        EXPECT_TRUE(mappedWhenCut);
+        EXPECT_EQ(offsets(readIndex(indexFile())), std::vector<qint64>(all.begin(), all.begin() + c.pictures));
+        if (c.cutAt > starts[2]) {
+            // The same as a file that was this short from the start.
+            QFile::remove(indexFile());
+            ASSERT_EQ(rebuild(QStringLiteral("cut"), data.left(c.cutAt)), IndexRebuild::Result::Done);
+            EXPECT_EQ(offsets(readIndex(indexFile())), std::vector<qint64>(all.begin(), all.begin() + c.pictures));
+        }
+        QFile::remove(indexFile());
+    }
 }
 
 TEST_F(IndexRebuildTest, ACancelledOrFailedRebuildLeavesNoIndex)

@@ -315,6 +315,25 @@ TEST_F(PlayerControlTest, OrientationThreeTurnsThePictureAndItStays)
     EXPECT_EQ(player->RotateAngle(), 180) << "the angle survives closing";
 }
 
+TEST_F(PlayerControlTest, TheWindowShowsTheFrameTurnedMirroredAndResampled)
+{
+    ASSERT_TRUE(player->Open(WriteScene(dir.path(), QStringLiteral("block"), {{1, 0, {}, 1, BlockJpeg(100)}, {1, 100, {}, 1, BlockJpeg(20)}})));
+    player->resize(301, 187);
+    const struct { int angle; bool flipHorizontal, flipVertical; } views[] = {{0, false, false}, {0, true, true}, {30, true, false}, {180, false, true}};
+    for (const auto &v : views) {
+        player->SetRotateAngle(v.angle);
+        player->SetFlipHorizontal(v.flipHorizontal);
+        player->SetFlipVertical(v.flipVertical);
+        for (int frame : {2, 1}) {
+            player->SetPosition(frame);
+            TCamImage expected;
+            PlayerPicture::ComposeView(*player->Bitmap(), 301, 187, v.angle, v.flipHorizontal, v.flipVertical, &expected);
+            EXPECT_EQ(grabbed(player.get()), expected.ToQImage().convertToFormat(QImage::Format_RGB32))
+                << "angle " << v.angle << " mirrors " << v.flipHorizontal << v.flipVertical << " frame " << frame;
+        }
+    }
+}
+
 namespace {
 
 // Horizontal bands of titles ink (yellow) inside the rectangle, top to bottom.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QStringList>
 
@@ -15,4 +16,25 @@ inline QSet<QString> LiveThreadIds()
 inline QSet<QString> ThreadsStartedSince(const QSet<QString> &before)
 {
     return LiveThreadIds() - before;
+}
+
+// The name a thread goes by ("Thread (pooled)" for a worker of a Qt thread pool).
+inline QString ThreadName(const QString &id)
+{
+    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(id));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLatin1(comm.readAll()).trimmed() : QString();
+}
+
+// Threads started in between and still running, without the workers of Qt's thread pools: Qt starts
+// them for its own picture work (scaling, format conversion) and keeps them for half a minute after.
+inline QSet<QString> OwnThreadsStartedSince(const QSet<QString> &before)
+{
+    QSet<QString> started = ThreadsStartedSince(before);
+    for (auto it = started.begin(); it != started.end();) {
+        if (ThreadName(*it) == QLatin1String("Thread (pooled)"))
+            it = started.erase(it);
+        else
+            ++it;
+    }
+    return started;
 }

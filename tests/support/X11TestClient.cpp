@@ -6,6 +6,8 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -72,6 +74,25 @@ void X11TestClient::TypeFunctionKey(int key, int modifiers)
     sync();
 }
 
+void X11TestClient::Click(const QPoint &point, int button)
+{
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), int16_t(point.x()), int16_t(point.y()), 0);
+    xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+bool X11TestClient::TypeKeysym(xcb_keysym_t keysym)
+{
+    const xcb_keycode_t keycode = X11Keyboard::KeycodeOf(m_connection, keysym);
+    if (keycode == 0)
+        return false;
+    fakeKey(XCB_KEY_PRESS, keycode);
+    fakeKey(XCB_KEY_RELEASE, keycode);
+    sync();
+    return true;
+}
+
 bool X11TestClient::NumLockOn()
 {
     const uint16_t mask = X11Keyboard::NumLockMask(m_connection);
@@ -108,4 +129,56 @@ bool X11TestClient::GrabFunctionKey(int key, int modifiers)
     xcb_generic_error_t *error = xcb_request_check(m_connection, cookie);
     std::free(error);
     return error == nullptr;
+}
+
+xcb_atom_t X11TestClient::atom(const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+xcb_window_t X11TestClient::CreateWindow(xcb_window_t parent)
+{
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, parent == XCB_WINDOW_NONE ? root() : parent, 10, 10, 100,
+                      80, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    sync();
+    return window;
+}
+
+void X11TestClient::SetTextProperty(xcb_window_t window, const char *property, const char *type, const QByteArray &value)
+{
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(property), atom(type), 8, uint32_t(value.size()),
+                        value.constData());
+    sync();
+}
+
+void X11TestClient::DestroyWindow(xcb_window_t window)
+{
+    xcb_destroy_window(m_connection, window);
+    sync();
+}
+
+QImage X11TestClient::GrabScreen(const QRect &rectangle)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    if (rectangle.isEmpty() || !QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels).contains(rectangle))
+        return QImage();
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(rectangle.x()), int16_t(rectangle.y()),
+                      uint16_t(rectangle.width()), uint16_t(rectangle.height()), ~0u),
+        nullptr);
+    const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> owned(reply, &std::free);
+    // Xvfb's screens are 24 bits deep in 32-bit pixels, the order of QImage::Format_RGB32 here.
+    if (!reply || reply->depth != 24)
+        return QImage();
+    const int bytesPerLine = xcb_get_image_data_length(reply) / rectangle.height();
+    if (bytesPerLine < rectangle.width() * 4)
+        return QImage();
+    const QImage view(xcb_get_image_data(reply), rectangle.width(), rectangle.height(), bytesPerLine, QImage::Format_RGB32);
+    return view.copy();
 }

@@ -59,7 +59,8 @@ QString CameraRig::WriteCamFile(const Settings &settings, const QString &name, q
     text += QStringLiteral("[MotionDetector]\r\nMotionDetection=%1\r\n").arg(flag(settings.motionDetection));
     text += QStringLiteral("[Recording]\r\nEnableRecording=%1\r\nRecordDir=%2\r\nCloseSceneIfTimeOut=1\r\n"
                            "UseMaxSceneDuration=1\r\nMaxSceneDuration=%3\r\n")
-                .arg(flag(settings.recording), QDir(settings.folder).filePath(QStringLiteral("storage")))
+                .arg(flag(settings.recording),
+                     settings.recordDir.isEmpty() ? QDir(settings.folder).filePath(QStringLiteral("storage")) : settings.recordDir)
                 .arg(settings.maxSceneDurationMinutes);
     const QString path = QDir(settings.folder).filePath(name + QStringLiteral(".cam"));
     QDir().mkpath(settings.folder);

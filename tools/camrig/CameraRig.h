@@ -25,7 +25,8 @@ public:
     // What the camera files written for fake cameras switch on.
     struct Settings
     {
-        QString folder;       // camera files go here, scenes below it in "storage"
+        QString folder;       // camera files go here
+        QString recordDir;    // scenes go here; empty: <folder>/storage
         QSize viewSize{480, 270};
         bool liveVideo = true;
         bool motionDetection = true;

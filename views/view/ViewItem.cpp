@@ -215,9 +215,13 @@ void TViewItem::MenuItemClick(QAction *item)
 
 void TViewItem::contextMenuEvent(QContextMenuEvent *event)
 {
-    event->accept();
-    if (m_active)
+    // A live container has no menu of its own: the request goes on to its parents, so that a right click
+    // on a camera opens the screen's menu (the station's, with its exit), as a click beside it does.
+    if (m_active) {
+        event->ignore();
         return;
+    }
+    event->accept();
     BuildContextMenu();
     m_menu->popup(event->globalPos());
 }

@@ -175,6 +175,50 @@ TEST(JpegEndScanner, InAnyPiecesFindsWhatJpegEndOffsetFinds)
     }
 }
 
+TEST(JpegEndScanner, CodedDataMarkersAtEveryPlace)
+{
+    // Coded data of `length` bytes with stuffing (FF 00) and restart markers (FF D0..D7) spread over it,
+    // then `tail`; the search through coded data goes by blocks of bytes, so every length puts the tail's
+    // FF at another place in its block and in the piece.
+    const auto picture = [](int length, const QByteArray &tail) {
+        QByteArray buffer = bytes({0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02});
+        for (int i = 0; i < length; ++i) {
+            if (i % 7 == 3 && i + 1 < length) {
+                buffer += bytes({0xFF, 0x00});
+                ++i;
+            } else if (i % 23 == 9 && i + 1 < length) {
+                buffer += bytes({0xFF, uchar(0xD0 + i % 8)});
+                ++i;
+            } else {
+                buffer += char(uchar((i * 37) % 255));  // never FF
+            }
+        }
+        return buffer + tail;
+    };
+    for (int length = 0; length < 140; ++length) {
+        const QByteArray ended = picture(length, bytes({0xFF, 0xD9}));
+        const QByteArray filled = picture(length, bytes({0xFF, 0xFF, 0xFF, 0xD9}));
+        const QByteArray stuffedLast = picture(length, bytes({0xFF, 0x00, 0xFF, 0xD9}));
+        const QByteArray cut = picture(length, bytes({0xFF, 0x00, 0x12}));
+        const QByteArray another = picture(length, bytes({0xFF, 0xD8, 0xFF, 0xD9}));
+        for (const qsizetype piece : {qsizetype(1), qsizetype(15), qsizetype(16), qsizetype(17), qsizetype(31), qsizetype(32),
+                                      qsizetype(33), qsizetype(64), qsizetype(1000)}) {
+            EXPECT_EQ(endInPieces(ended, piece), ended.size()) << length << " bytes, pieces of " << piece;
+            EXPECT_EQ(endInPieces(filled, piece), filled.size()) << length << " bytes, pieces of " << piece;
+            EXPECT_EQ(endInPieces(stuffedLast, piece), stuffedLast.size()) << length << " bytes, pieces of " << piece;
+            EXPECT_EQ(endInPieces(cut, piece), -1) << length << " bytes, pieces of " << piece;
+            JpegEndScanner scanner;
+            qsizetype result = JpegEndScanner::kNeedMore;
+            for (qsizetype at = 0; at < another.size() && result == JpegEndScanner::kNeedMore; at += piece)
+                result = scanner.Feed(data(another) + at, qMin(piece, another.size() - at));
+            EXPECT_EQ(result, JpegEndScanner::kFailed) << length << " bytes, pieces of " << piece;
+            EXPECT_EQ(scanner.Walked(), another.size() - 4) << length << " bytes, pieces of " << piece;
+        }
+        EXPECT_EQ(JpegEndOffset(data(ended), ended.size()), ended.size()) << length;
+        EXPECT_EQ(JpegEndOffset(data(ended + ended), 2 * ended.size()), ended.size()) << length;
+    }
+}
+
 TEST(JpegEndScanner, AFailureTellsWhereTheNextPictureMayStart)
 {
     const QByteArray jpeg = JpegFromImage(bandedPicture(40, 30));

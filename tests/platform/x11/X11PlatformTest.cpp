@@ -1,16 +1,18 @@
 // The desktop services on a real X server (the test's own Xvfb with two X screens): key grabs and
 // synthetic key presses, another client holding a combination, the monitor list, bringing a window to
-// the front.
+// the front, finding top-level windows by their title.
 #include "ForceForegroundWindow.h"
 #include "GlobalHotKeys.h"
 #include "MonitorList.h"
 #include "Printers.h"
 #include "WaitFor.h"
 #include "X11TestClient.h"
+#include "X11Windows.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -118,4 +120,114 @@ TEST_F(X11Platform, ForceForegroundWindowActivatesAndRestores)
     first.hide();
     EXPECT_FALSE(ForceForegroundWindow(first.windowHandle(), 100)) << "a hidden window is not made active";
     EXPECT_FALSE(ForceForegroundWindow(nullptr));
+}
+
+TEST_F(X11Platform, TopLevelWindowsAreFoundByTheirExactTitleOfEitherProperty)
+{
+    xcb_connection_t *own = X11Windows::ApplicationConnection();
+    ASSERT_NE(own, nullptr);
+    const QString title = QStringLiteral("Пост охраны 1");
+
+    // Another client's windows: one titled by _NET_WM_NAME alone, one by WM_NAME alone (Latin-1), one
+    // whose _NET_WM_NAME differs from its WM_NAME (the first wins), one with the title in other letter
+    // case, and a child window, which is no top-level window.
+    const xcb_window_t byNetName = client.CreateWindow();
+    client.SetTextProperty(byNetName, "_NET_WM_NAME", "UTF8_STRING", title.toUtf8());
+    const xcb_window_t byWmName = client.CreateWindow();
+    client.SetTextProperty(byWmName, "WM_NAME", "STRING", QByteArray("Caf\xe9 window"));
+    const xcb_window_t both = client.CreateWindow();
+    client.SetTextProperty(both, "_NET_WM_NAME", "UTF8_STRING", QByteArray("другое"));
+    client.SetTextProperty(both, "WM_NAME", "STRING", title.toUtf8());
+    const xcb_window_t otherCase = client.CreateWindow();
+    client.SetTextProperty(otherCase, "_NET_WM_NAME", "UTF8_STRING", title.toUpper().toUtf8());
+    const xcb_window_t compound = client.CreateWindow();
+    client.SetTextProperty(compound, "WM_NAME", "COMPOUND_TEXT", QByteArray("plain ascii"));
+    const xcb_window_t child = client.CreateWindow(byNetName);
+    client.SetTextProperty(child, "_NET_WM_NAME", "UTF8_STRING", title.toUtf8());
+
+    EXPECT_EQ(X11Windows::FindTopLevelWindows(own, title), std::vector<xcb_window_t>{byNetName});
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(own, QStringLiteral("Café window")), byWmName);
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(own, QStringLiteral("plain ascii")), compound);
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(own, QStringLiteral("другое")), both);
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(own, title.left(5)), XCB_WINDOW_NONE) << "no prefix match";
+    EXPECT_EQ(X11Windows::WindowTitle(own, child), title);
+    EXPECT_EQ(X11Windows::WindowMapState(own, byNetName), X11Windows::MapState::Unmapped);
+
+    // A Qt window that is never shown still has its native window, titled, once it is created; shown,
+    // it is mapped. Found over the other client's connection as well.
+    QWidget hidden;
+    hidden.setWindowTitle(QStringLiteral("Скрытое окно"));
+    hidden.winId();
+    QWidget shown;
+    shown.setWindowTitle(QStringLiteral("Открытое окно"));
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    const xcb_window_t hiddenWindow = X11Windows::FindTopLevelWindow(client.Connection(), QStringLiteral("Скрытое окно"));
+    EXPECT_EQ(hiddenWindow, xcb_window_t(hidden.winId()));
+    EXPECT_EQ(X11Windows::WindowMapState(client.Connection(), hiddenWindow), X11Windows::MapState::Unmapped);
+    const xcb_window_t shownWindow = X11Windows::FindTopLevelWindow(client.Connection(), QStringLiteral("Открытое окно"));
+    EXPECT_EQ(shownWindow, xcb_window_t(shown.winId()));
+    EXPECT_EQ(X11Windows::WindowMapState(client.Connection(), shownWindow), X11Windows::MapState::Viewable);
+
+    // A window on the second X screen is a top-level window too.
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(client.Connection()));
+    ASSERT_EQ(screens.rem, 2);
+    xcb_screen_next(&screens);
+    const xcb_window_t onSecond = client.CreateWindow(screens.data->root);
+    client.SetTextProperty(onSecond, "_NET_WM_NAME", "UTF8_STRING", QByteArray("second screen"));
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(own, QStringLiteral("second screen")), onSecond);
+
+    // Gone windows: no title, no state; the others are still found.
+    client.DestroyWindow(byWmName);
+    EXPECT_EQ(X11Windows::WindowTitle(own, byWmName), std::nullopt);
+    EXPECT_EQ(X11Windows::WindowMapState(own, byWmName), X11Windows::MapState::Gone);
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(own, QStringLiteral("Café window")), XCB_WINDOW_NONE);
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(own, title), byNetName);
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(nullptr, title), XCB_WINDOW_NONE);
+}
+
+TEST_F(X11Platform, AWindowInAWindowManagersFrameIsFoundAndTheTopmostComesFirst)
+{
+    xcb_connection_t *own = X11Windows::ApplicationConnection();
+    const QString title = QStringLiteral("В рамке");
+    // A frame as a window manager makes it: a root child without WM_STATE holding, one level down, the
+    // program's window, which carries WM_STATE and the title.
+    const xcb_window_t frame = client.CreateWindow();
+    const xcb_window_t decoration = client.CreateWindow(frame);
+    const xcb_window_t framed = client.CreateWindow(decoration);
+    client.SetTextProperty(framed, "_NET_WM_NAME", "UTF8_STRING", title.toUtf8());
+    client.SetTextProperty(framed, "WM_STATE", "WM_STATE", QByteArray("\x01\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(own, title), framed);
+
+    // Made later, so higher in the stack: the topmost comes first.
+    const xcb_window_t plain = client.CreateWindow();
+    client.SetTextProperty(plain, "_NET_WM_NAME", "UTF8_STRING", title.toUtf8());
+    EXPECT_EQ(X11Windows::FindTopLevelWindows(own, title), (std::vector<xcb_window_t>{plain, framed}));
+    const std::vector<xcb_window_t> clients = X11Windows::ClientWindows(own);
+    EXPECT_NE(std::find(clients.begin(), clients.end(), framed), clients.end());
+    EXPECT_EQ(std::find(clients.begin(), clients.end(), frame), clients.end()) << "the frame stands for its client";
+    const std::vector<xcb_window_t> topLevels = X11Windows::TopLevelWindows(own);
+    EXPECT_NE(std::find(topLevels.begin(), topLevels.end(), frame), topLevels.end());
+}
+
+TEST_F(X11Platform, TitlesInAnotherEncodingOrTooLongMatchNothing)
+{
+    xcb_connection_t *own = X11Windows::ApplicationConnection();
+    const xcb_window_t compound = client.CreateWindow();
+    client.SetTextProperty(compound, "WM_NAME", "COMPOUND_TEXT", QByteArray("\x1b-L\xbf\xde\xe1\xe2"));
+    EXPECT_EQ(X11Windows::WindowTitle(own, compound), std::nullopt);
+    const xcb_window_t atomList = client.CreateWindow();
+    client.SetTextProperty(atomList, "_NET_WM_NAME", "ATOM", QByteArray("abcd"));
+    EXPECT_EQ(X11Windows::WindowTitle(own, atomList), std::nullopt);
+    const xcb_window_t untitled = client.CreateWindow();
+    EXPECT_EQ(X11Windows::WindowTitle(own, untitled), std::nullopt);
+
+    const QByteArray longTitle(X11Windows::kMaxTitleBytes + 1, 'x');
+    const xcb_window_t tooLong = client.CreateWindow();
+    client.SetTextProperty(tooLong, "_NET_WM_NAME", "UTF8_STRING", longTitle);
+    EXPECT_EQ(X11Windows::WindowTitle(own, tooLong), std::nullopt);
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(own, QString::fromLatin1(longTitle)), XCB_WINDOW_NONE);
+    const xcb_window_t longest = client.CreateWindow();
+    client.SetTextProperty(longest, "_NET_WM_NAME", "UTF8_STRING", longTitle.chopped(1));
+    EXPECT_EQ(X11Windows::FindTopLevelWindow(own, QString::fromLatin1(longTitle.chopped(1))), longest);
 }

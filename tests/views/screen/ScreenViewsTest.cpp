@@ -222,3 +222,28 @@ TEST_F(ScreenViews, TheContextMenuIsTheOneGiven)
     EXPECT_TRUE(waitFor([&] { return menu.isVisible(); }));
     menu.close();
 }
+
+TEST_F(ScreenViews, ARightClickOnALiveContainerOpensTheScreensMenu)
+{
+    // A view that one container covers whole: the screen's menu is reached through it.
+    exeDir.write(QStringLiteral("cfg/Views/Один.vw"), "[general]\r\nwidth=400\r\nheight=300\r\n[1]\r\nItemName=\r\n"
+                                                       "ItemType=Camera\r\nleft=0\r\ntop=0\r\nwidth=400\r\nheight=300\r\n");
+    auto screen = MakeScreen();
+    screen->SetFullScreen(false);
+    screen->SetViews({QStringLiteral("Один")});
+    QMenu menu;
+    menu.addAction(QStringLiteral("Выход"));
+    screen->SetPopupMenu(&menu);
+    screen->SetActive(true);
+    ShowActive(screen.get());
+    ASSERT_EQ(screen->ViewControls().size(), 1);
+    ASSERT_EQ(screen->ViewControls().front()->Items().size(), 1);
+    TViewItem *container = screen->ViewControls().front()->Items().front();
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50), container->mapToGlobal(QPoint(50, 50)));
+    QApplication::sendEvent(container, &event);
+    ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }));
+    EXPECT_EQ(menu.pos(), container->mapToGlobal(QPoint(50, 50)));
+    EXPECT_FALSE(container->ContextMenu()->isVisible());
+    menu.close();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+// Small pieces every benchmark program's run uses.
+
+// "WxH" as a size; parts that are no number are 0.
+QSize parseSize(const QString &text);
+
+// Lets the program work for a while; the thread sleeps while nothing is to be done, as a program's would.
+void runEvents(int ms);

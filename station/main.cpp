@@ -1,0 +1,10 @@
+#include "StationMain.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    InitStationUnits();
+    QApplication app(argc, argv);
+    return StationMain();
+}
