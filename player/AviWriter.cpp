@@ -532,14 +532,17 @@ public:
         m_canvas.assign(size_t(canvasStride) * size_t(height), 0);
         const int w = picture.Width(), h = picture.Height();
         if (w > 0 && h > 0) {
-            // The picture is kept bottom-up: its top row comes last in memory.
+            // RowTable()[h - 1] is the top row in either form; the next row shown lies one stride below it
+            // in the window's top-down form and one stride above it in the bottom-up one.
+            const bool windowForm = picture.Format() == TCamImage::PixelFormat::Rgb32;
             const uchar *top = picture.RowTable()[h - 1];
+            const int pixelBytes = picture.PixelBytes();
             if (stretch) {
-                m_scale = sws_getCachedContext(m_scale, w, h, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_BGR24,
-                                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+                m_scale = sws_getCachedContext(m_scale, w, h, windowForm ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24, width,
+                                               height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
                 if (m_scale) {
                     const uint8_t *src[4] = {top, nullptr, nullptr, nullptr};
-                    const int srcStride[4] = {-picture.Stride(), 0, 0, 0};
+                    const int srcStride[4] = {windowForm ? picture.Stride() : -picture.Stride(), 0, 0, 0};
                     uint8_t *dst[4] = {m_canvas.data(), nullptr, nullptr, nullptr};
                     const int dstStride[4] = {canvasStride, 0, 0, 0};
                     sws_scale(m_scale, src, srcStride, 0, h, dst, dstStride);
@@ -548,9 +551,14 @@ public:
                 const int dx = (width - w) / 2, dy = (height - h) / 2;
                 const int x0 = qMax(0, dx), x1 = qMin(width, dx + w);
                 for (int y = qMax(0, dy); y < qMin(height, dy + h); ++y) {
-                    const uchar *row = picture.RowTable()[h - 1 - (y - dy)];
-                    std::memcpy(m_canvas.data() + size_t(y) * canvasStride + 3 * x0, row + 3 * (x0 - dx),
-                                size_t(3 * (x1 - x0)));
+                    const uchar *row = picture.RowTable()[h - 1 - (y - dy)] + pixelBytes * (x0 - dx);
+                    uchar *out = m_canvas.data() + size_t(y) * canvasStride + 3 * x0;
+                    if (!windowForm) {
+                        std::memcpy(out, row, size_t(3 * (x1 - x0)));
+                        continue;
+                    }
+                    for (int x = x0; x < x1; ++x, row += 4, out += 3)
+                        std::memcpy(out, row, 3);
                 }
             }
         }

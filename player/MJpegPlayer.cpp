@@ -20,7 +20,8 @@ const QColor kZoomOutlineColour(255, 0, 0);
 } // namespace
 
 TMJpegPlayer::TMJpegPlayer(QWidget *parent)
-    : QWidget(parent), m_bitmap(std::make_unique<TCamImage>()), m_detector(std::make_unique<TMotionDetector>()),
+    : QWidget(parent), m_bitmap(std::make_unique<TCamImage>()), m_decoder(std::make_unique<JpegDecoder>()),
+      m_detector(std::make_unique<TMotionDetector>()),
       m_titlesFont(PlayerPicture::DefaultTitlesFont()), m_titlesRect(PlayerPicture::kDefaultTitlesRect)
 {
     m_bitmap->SetSize(kDefaultWidth, kDefaultHeight);
@@ -174,7 +175,9 @@ void TMJpegPlayer::showFrame(const QByteArray &bytes)
     m_caption = comment.caption;
     m_orientation = comment.orientation;
     // A picture that does not decode leaves the previous one in the bitmap.
-    m_bitmap->LoadFromJpeg(data, bytes.size());
+    int width = 0, height = 0;
+    if (m_decoder->readHeader(data, bytes.size(), &width, &height))
+        m_bitmap->LoadFromJpeg(*m_decoder, data, bytes.size(), width, height, TCamImage::PixelFormat::Rgb32);
     if (m_showTitles)
         PlayerPicture::DrawRecordedTitles(*m_bitmap, m_caption, m_titlesRect, m_titlesFont);
     // Analysed once per shown frame, so painting again (mouse moves, resizes) never feeds the detector

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class JpegDecoder;
 class TCamImage;
 class TMotionDetector;
 struct SceneRecord;
@@ -20,7 +21,8 @@ struct SceneRecord;
 // Every shown frame is decoded into Bitmap, gets the titles recorded with it and, when asked, the motion
 // overlay; the picture is then shown resampled to the control, turned, mirrored and zoomed to the
 // rectangle chosen by a left-button drag. Without a scene it shows seven colour bars. A shown frame is
-// painted at the event loop's next turn, composed from Bitmap straight into the window.
+// painted at the event loop's next turn, composed from Bitmap straight into the window. Frames are
+// decoded in the window's own pixel form, so a picture shown at its own size is copied as it is.
 //
 // Frames are numbered from 1 to NumFrames, the index's record count; every record starts a frame, the
 // last one included (it ends at its end-of-image marker). Everything runs on the GUI thread; the
@@ -121,6 +123,8 @@ private:
     void resetZoom();
 
     std::unique_ptr<TCamImage> m_bitmap;
+    // One decoder for every frame shown.
+    std::unique_ptr<JpegDecoder> m_decoder;
     std::unique_ptr<TMotionDetector> m_detector;
     bool m_showMotion = false;
     bool m_showTitles = true;

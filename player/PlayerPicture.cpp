@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -18,6 +20,14 @@ constexpr quint32 kBlack = 0xFF000000u;
 quint32 rgb32(const uchar *bgr)
 {
     return kBlack | quint32(bgr[2]) << 16 | quint32(bgr[1]) << 8 | bgr[0];
+}
+
+// A pixel of a frame kept in the window's own form.
+quint32 windowPixel(const uchar *pixel)
+{
+    quint32 value;
+    std::memcpy(&value, pixel, sizeof value);
+    return value;
 }
 
 void bgrToRgb32Plain(const uchar *from, quint32 *to, int count)
@@ -107,7 +117,8 @@ void ComposeView(const TCamImage &bitmap, int width, int height, int rotateAngle
 bool ViewPicture::SetGeometry(const TCamImage &bitmap, int width, int height, int rotateAngle, bool flipHorizontal,
                               bool flipVertical)
 {
-    const Geometry geometry{bitmap.Width(), bitmap.Height(), width, height, rotateAngle, flipHorizontal, flipVertical};
+    const Geometry geometry{bitmap.Width(), bitmap.Height(), width, height, rotateAngle, flipHorizontal, flipVertical,
+                            bitmap.PixelBytes()};
     if (geometry != m_geometry) {
         map(geometry);
         m_geometry = geometry;
@@ -120,6 +131,10 @@ void ViewPicture::Paint(QPainter &painter, const TCamImage &bitmap)
 {
     if (!m_valid)
         return;
+    if (m_direct) {
+        bitmap.DrawAt(painter, 0, 0);
+        return;
+    }
     // A band of about 64 KB.
     const int rows = qBound(1, (64 * 1024) / (4 * m_geometry.width), m_geometry.height);
     if (m_band.width() != m_geometry.width || m_band.height() != rows)
@@ -147,6 +162,7 @@ void ViewPicture::map(const Geometry &g)
     m_rows.clear();
     m_columns.clear();
     m_pixels.clear();
+    m_direct = false;
     m_picture = QImage();
     // A size no picture can have shows nothing, as ComposeView makes no picture of it.
     m_valid = IsAcceptablePictureSize(g.width, g.height);
@@ -163,7 +179,7 @@ void ViewPicture::map(const Geometry &g)
     ComposeView(numbers, g.width, 1, 0, !turned && g.flipHorizontal, false, &composed);
     m_columns.resize(size_t(g.width));
     for (int x = 0; x < g.width; ++x)
-        m_columns[size_t(x)] = 3 * (coordinate(composed.RowTable()[0] + 3 * x) - 1);
+        m_columns[size_t(x)] = g.pixelBytes * (coordinate(composed.RowTable()[0] + 3 * x) - 1);
     numbers.SetSize(1, g.bitmapHeight);
     for (int m = 0; m < g.bitmapHeight; ++m)
         putCoordinate(numbers.RowTable()[m], m + 1);
@@ -173,9 +189,15 @@ void ViewPicture::map(const Geometry &g)
         m_rows[size_t(y)] = coordinate(composed.RowTable()[g.height - 1 - y]) - 1;
     m_straightColumns = g.width == g.bitmapWidth;
     for (int x = 0; x < g.width && m_straightColumns; ++x)
-        m_straightColumns = m_columns[size_t(x)] == 3 * x;
-    if (!turned)
+        m_straightColumns = m_columns[size_t(x)] == g.pixelBytes * x;
+    if (!turned) {
+        // Shown row y is memory row height - 1 - y throughout: the frame as it lies.
+        bool straightRows = g.height == g.bitmapHeight;
+        for (int y = 0; y < g.height && straightRows; ++y)
+            straightRows = m_rows[size_t(y)] == g.height - 1 - y;
+        m_direct = g.pixelBytes == 4 && m_straightColumns && straightRows;
         return;
+    }
 
     // The turn and the mirrors of the stretched picture: pictures of its column and row numbers turned
     // and mirrored at the view's size (where the stretch takes nothing from elsewhere).
@@ -190,7 +212,11 @@ void ViewPicture::map(const Geometry &g)
     }
     ComposeView(columnNumbers, g.width, g.height, g.rotateAngle, g.flipHorizontal, g.flipVertical, &columnsComposed);
     ComposeView(rowNumbers, g.width, g.height, g.rotateAngle, g.flipHorizontal, g.flipVertical, &rowsComposed);
-    const qint32 stride = TCamImage::StrideFor(g.bitmapWidth);
+    const bool topDown = g.pixelBytes == 4;
+    const qint32 stride = TCamImage::StrideFor(g.bitmapWidth, topDown ? TCamImage::PixelFormat::Rgb32
+                                                                      : TCamImage::PixelFormat::Bgr24);
+    // Where memory row m (0 = the bottom row as displayed) starts in the frame's bytes.
+    const auto rowOffset = [&](int m) { return (topDown ? g.bitmapHeight - 1 - m : m) * stride; };
     m_pixels.resize(size_t(g.width) * size_t(g.height));
     qint32 *to = m_pixels.data();
     for (int y = 0; y < g.height; ++y) {
@@ -200,7 +226,7 @@ void ViewPicture::map(const Geometry &g)
             const int column = coordinate(columns + 3 * x);
             const int row = coordinate(rows + 3 * x);
             // Memory row `row - 1` of the stretched picture is its top-down row height - row.
-            *to = column == 0 ? -1 : m_rows[size_t(g.height - row)] * stride + m_columns[size_t(column - 1)];
+            *to = column == 0 ? -1 : rowOffset(m_rows[size_t(g.height - row)]) + m_columns[size_t(column - 1)];
         }
     }
 }
@@ -212,6 +238,7 @@ void ViewPicture::compose(const TCamImage &bitmap, int first, int count, QImage 
         return;
     }
     const int width = m_geometry.width;
+    const bool windowForm = bitmap.Format() == TCamImage::PixelFormat::Rgb32;
     for (int i = 0; i < count; ++i) {
         const int y = first + i;
         auto *to = reinterpret_cast<quint32 *>(target.scanLine(i));
@@ -219,12 +246,17 @@ void ViewPicture::compose(const TCamImage &bitmap, int first, int count, QImage 
             const uchar *bits = bitmap.Bits();
             const qint32 *from = m_pixels.data() + size_t(y) * size_t(width);
             for (int x = 0; x < width; ++x)
-                to[x] = from[x] < 0 ? kBlack : rgb32(bits + from[x]);
+                to[x] = from[x] < 0 ? kBlack : windowForm ? windowPixel(bits + from[x]) : rgb32(bits + from[x]);
             continue;
         }
         const uchar *row = bitmap.RowTable()[m_rows[size_t(y)]];
-        if (m_straightColumns) {
+        if (m_straightColumns && windowForm) {
+            std::memcpy(to, row, size_t(4) * size_t(width));
+        } else if (m_straightColumns) {
             bgrToRgb32(row, to, width);
+        } else if (windowForm) {
+            for (int x = 0; x < width; ++x)
+                to[x] = windowPixel(row + m_columns[size_t(x)]);
         } else {
             for (int x = 0; x < width; ++x)
                 to[x] = rgb32(row + m_columns[size_t(x)]);

@@ -64,6 +64,8 @@ private:
         int rotateAngle = 0;
         bool flipHorizontal = false;
         bool flipVertical = false;
+        // The frame's pixel form: where a pixel lies in memory and how it is read.
+        int pixelBytes = 3;
         bool operator==(const Geometry &) const = default;
     };
     void map(const Geometry &geometry);
@@ -79,6 +81,9 @@ private:
     std::vector<int> m_rows;
     std::vector<int> m_columns;
     bool m_straightColumns = false;
+    // The frame is already the view: in the window's form, at the view's size, neither turned nor
+    // mirrored. It is then drawn as it is, with nothing composed.
+    bool m_direct = false;
     std::vector<qint32> m_pixels;
     QImage m_band;
     QImage m_picture;

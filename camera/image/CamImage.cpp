@@ -9,6 +9,10 @@
 #include <cstring>
 #include <numbers>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 TCamImage::TCamImage()
     : m_pen(QColor(0, 0, 0)), m_brush(QColor(255, 255, 255), Qt::SolidPattern), m_textColor(0, 0, 0),
       m_bkColor(255, 255, 255)
@@ -181,14 +185,24 @@ void TCamImage::DarkenRect(int left, int top, int right, int bottom)
     if (firstColumn > lastColumn || firstRow > lastRow)
         return;
     const int step = PixelBytes();
-    const auto darken = [](uchar &value) { value = value > 50 ? uchar(value - 50) : uchar(0); };
+    const qsizetype count = qsizetype(lastColumn + 1 - firstColumn) * step;
+    // In the window's form every fourth byte is the filler 255 and stays.
+    const auto amountAt = [step](qsizetype i) { return step == 4 && (i & 3) == 3 ? 0 : 50; };
     for (int y = firstRow; y <= lastRow; ++y) {
-        uchar *pixel = m_rows[size_t(m_height - 1 - y)] + firstColumn * step;
-        uchar *const end = m_rows[size_t(m_height - 1 - y)] + (lastColumn + 1) * step;
-        for (; pixel < end; pixel += step) {
-            darken(pixel[0]);
-            darken(pixel[1]);
-            darken(pixel[2]);
+        uchar *bytes = m_rows[size_t(m_height - 1 - y)] + firstColumn * step;
+        qsizetype i = 0;
+#ifdef __SSE2__
+        // Sixteen bytes a step by saturating subtraction; 16 is a multiple of the 4-byte pixel, so the
+        // filler bytes keep their places in every step.
+        const __m128i amount = step == 4 ? _mm_set1_epi32(0x00323232) : _mm_set1_epi8(50);
+        for (; i + 16 <= count; i += 16) {
+            auto *at = reinterpret_cast<__m128i *>(bytes + i);
+            _mm_storeu_si128(at, _mm_subs_epu8(_mm_loadu_si128(at), amount));
+        }
+#endif
+        for (; i < count; ++i) {
+            const int value = bytes[i] - amountAt(i);
+            bytes[i] = uchar(value > 0 ? value : 0);
         }
     }
 }

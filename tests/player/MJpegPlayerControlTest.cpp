@@ -318,18 +318,23 @@ TEST_F(PlayerControlTest, OrientationThreeTurnsThePictureAndItStays)
 TEST_F(PlayerControlTest, TheWindowShowsTheFrameTurnedMirroredAndResampled)
 {
     ASSERT_TRUE(player->Open(WriteScene(dir.path(), QStringLiteral("block"), {{1, 0, {}, 1, BlockJpeg(100)}, {1, 100, {}, 1, BlockJpeg(20)}})));
-    player->resize(301, 187);
-    const struct { int angle; bool flipHorizontal, flipVertical; } views[] = {{0, false, false}, {0, true, true}, {30, true, false}, {180, false, true}};
+    // 256 x 192 is the frame's own size: unturned and unmirrored, the frame is drawn as it is.
+    const struct { int width, height, angle; bool flipHorizontal, flipVertical; } views[] = {
+        {301, 187, 0, false, false}, {301, 187, 0, true, true}, {301, 187, 30, true, false}, {301, 187, 180, false, true},
+        {256, 192, 0, false, false}, {256, 192, 0, true, false}, {256, 192, 90, false, false}};
     for (const auto &v : views) {
+        player->resize(v.width, v.height);
         player->SetRotateAngle(v.angle);
         player->SetFlipHorizontal(v.flipHorizontal);
         player->SetFlipVertical(v.flipVertical);
         for (int frame : {2, 1}) {
             player->SetPosition(frame);
             TCamImage expected;
-            PlayerPicture::ComposeView(*player->Bitmap(), 301, 187, v.angle, v.flipHorizontal, v.flipVertical, &expected);
+            PlayerPicture::ComposeView(*player->Bitmap(), v.width, v.height, v.angle, v.flipHorizontal, v.flipVertical,
+                                       &expected);
             EXPECT_EQ(grabbed(player.get()), expected.ToQImage().convertToFormat(QImage::Format_RGB32))
-                << "angle " << v.angle << " mirrors " << v.flipHorizontal << v.flipVertical << " frame " << frame;
+                << v.width << "x" << v.height << " angle " << v.angle << " mirrors " << v.flipHorizontal
+                << v.flipVertical << " frame " << frame;
         }
     }
 }
