@@ -37,11 +37,11 @@ bool TCamImage::SetSize(int width, int height, PixelFormat format)
     endPainting();
     const int stride = StrideFor(width, format);
     const qsizetype bytes = qsizetype(stride) * height;
-    m_bits.reset(bytes > 0 ? new uchar[bytes]() : nullptr);
+    m_bits = PageMemory::Block(bytes);
     if (m_bits && format == PixelFormat::Rgb32) {
         // Black in the window's form has 255 in the fourth byte.
         for (qsizetype i = 3; i < bytes; i += 4)
-            m_bits[i] = 0xFF;
+            m_bits.data()[i] = 0xFF;
     }
     m_width = width;
     m_height = height;
@@ -52,7 +52,7 @@ bool TCamImage::SetSize(int width, int height, PixelFormat format)
         // Index 0 is the bottom row as displayed in either form.
         for (int i = 0; i < height; ++i) {
             const int memoryRow = format == PixelFormat::Rgb32 ? height - 1 - i : i;
-            m_rows[size_t(i)] = m_bits.get() + qsizetype(memoryRow) * stride;
+            m_rows[size_t(i)] = m_bits.data() + qsizetype(memoryRow) * stride;
         }
     }
     return true;
@@ -64,7 +64,7 @@ void TCamImage::Assign(const TCamImage &source)
         return;
     SetSize(source.Width(), source.Height(), source.Format());
     if (ImageSize() > 0)
-        std::memcpy(m_bits.get(), source.Bits(), size_t(ImageSize()));
+        std::memcpy(m_bits.data(), source.Bits(), size_t(ImageSize()));
 }
 
 void TCamImage::Swap(TCamImage &other)
@@ -77,7 +77,7 @@ void TCamImage::Swap(TCamImage &other)
     std::swap(m_height, other.m_height);
     std::swap(m_stride, other.m_stride);
     std::swap(m_format, other.m_format);
-    std::swap(m_bits, other.m_bits);
+    m_bits.swap(other.m_bits);
     std::swap(m_rows, other.m_rows);
 }
 
