@@ -38,6 +38,7 @@ bool TCamImage::SetSize(int width, int height, PixelFormat format)
     const int stride = StrideFor(width, format);
     const qsizetype bytes = qsizetype(stride) * height;
     m_bits = PageMemory::Block(bytes);
+    m_turnSpare = {};
     if (m_bits && format == PixelFormat::Rgb32) {
         // Black in the window's form has 255 in the fourth byte.
         for (qsizetype i = 3; i < bytes; i += 4)
@@ -228,8 +229,11 @@ void TCamImage::Rotate(int centerX, int centerY, double angle)
 {
     if (m_width <= 0 || m_height <= 0)
         return;
-    TCamImage turned;
-    turned.SetSize(m_width, m_height, m_format);
+    // Turned into the memory the last turn left behind: a picture turned in every frame takes no new
+    // memory (fresh pages cost more than the turn itself at large sizes). Every pixel is written.
+    if (m_turnSpare.size() != m_bits.size())
+        m_turnSpare = PageMemory::Block(m_bits.size());
+    const auto turnedRow = [&](int m) { return m_turnSpare.data() + (m_rows[size_t(m)] - m_bits.data()); };
 
     const long double t = -static_cast<long double>(angle) * std::numbers::pi_v<long double> / 180.0L;
     const double s = static_cast<double>(std::sin(t));
@@ -241,20 +245,25 @@ void TCamImage::Rotate(int centerX, int centerY, double angle)
     for (int m = 0; m < m_height; ++m) {
         qint64 u = RoundHalfEven((centerX - centerX * c - (m - centerY) * s) * 65536);
         qint64 v = RoundHalfEven((centerY - centerX * s + (m - centerY) * c) * 65536);
-        uchar *to = turned.RowTable()[m];
+        uchar *to = turnedRow(m);
         for (int x = 0; x < m_width; ++x, to += step, u += dC, v += dS) {
-            // A negative position is outside, as the unsigned shift of the fixed-point value makes it.
-            if (u < 0 || v < 0)
-                continue;
+            if (step == 4)
+                to[3] = 0xFF;
             const qint64 sx = u >> 16;
             const qint64 sy = v >> 16;
-            if (sx >= m_width || sy >= m_height)
+            // A negative position is outside, as the unsigned shift of the fixed-point value makes it.
+            if (u < 0 || v < 0 || sx >= m_width || sy >= m_height) {
+                to[0] = to[1] = to[2] = 0;
                 continue;
+            }
             const uchar *from = m_rows[size_t(sy)] + sx * step;
             to[0] = from[0];
             to[1] = from[1];
             to[2] = from[2];
         }
     }
-    Swap(turned);
+    endPainting();
+    for (int m = 0; m < m_height; ++m)
+        m_rows[size_t(m)] = turnedRow(m);
+    m_bits.swap(m_turnSpare);
 }

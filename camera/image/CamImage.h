@@ -177,6 +177,8 @@ private:
     // connections, and their memory goes back to the system each time rather than staying in the
     // thread's share of the allocator.
     PageMemory::Block m_bits;
+    // The memory of the picture as it was before the last Rotate, the next turn's target.
+    PageMemory::Block m_turnSpare;
     std::vector<uchar *> m_rows;
 
     QPen m_pen;

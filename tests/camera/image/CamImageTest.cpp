@@ -249,16 +249,25 @@ TEST(TCamImage, RotateAboutTheCentre)
 
 TEST(TCamImage, Rotate90BlackStripsLeftAndRight)
 {
-    TCamImage image;
-    image.SetSize(320, 240);
-    Fill(image, kWhite);
-    image.Rotate(160, 120, 90);
-    // The turned picture is 240 wide in the middle; 40 columns on each side are black.
-    for (int y = 0; y < 240; ++y) {
-        EXPECT_EQ(PicturePixel(image, 40, y), kBlack);
-        EXPECT_EQ(PicturePixel(image, 41, y), kWhite);
-        EXPECT_EQ(PicturePixel(image, 280, y), kWhite);
-        EXPECT_EQ(PicturePixel(image, 281, y), kBlack);
+    for (const auto form : {TCamImage::PixelFormat::Bgr24, TCamImage::PixelFormat::Rgb32}) {
+        TCamImage image;
+        image.SetSize(320, 240, form);
+        // Frame after frame, as a control turns every picture: the strips are black each time, whatever
+        // the memory held before.
+        for (int frame = 0; frame < 3; ++frame) {
+            Fill(image, kWhite);
+            image.Rotate(160, 120, 90);
+            // The turned picture is 240 wide in the middle; 40 columns on each side are black.
+            for (int y = 0; y < 240; ++y) {
+                EXPECT_EQ(PicturePixel(image, 40, y), kBlack) << frame;
+                EXPECT_EQ(PicturePixel(image, 41, y), kWhite) << frame;
+                EXPECT_EQ(PicturePixel(image, 280, y), kWhite) << frame;
+                EXPECT_EQ(PicturePixel(image, 281, y), kBlack) << frame;
+            }
+            if (form == TCamImage::PixelFormat::Rgb32) {
+                EXPECT_EQ(image.Bits()[4 * 320 * 240 - 1], 0xFF) << "the fourth byte of a black pixel";
+            }
+        }
     }
 }
 
