@@ -8,11 +8,18 @@
 // the whole process; the same clip's bare TurboJPEG full-size decode per frame, paced at the camera's
 // frame rate like the pipeline, measured in the same run, and the ratio of the two; the busiest
 // thread's share of one core; peak resident memory and the memory each camera costs beyond its
-// pre-alarm buffer.
+// pre-alarm buffer; with a view smaller than the picture, how often the motion detector decides the same
+// on the pictures the decoder scales itself as on the whole pictures stretched to the view (as they were
+// shown before the decoder scaled them). Each figure beside its goal.
+//
+// --agreement prints that last figure alone, for a few hundred frames of four clips: the made-up clip (as
+// the cameras play it, its 50 pictures round and round) and ffmpeg's testsrc2, each moving and still (one
+// picture with fresh sensor noise in every frame).
 //
 //   bench_camera_pipeline [--cameras K | --sweep 1,2,4,8,...] [--size 1920x1080 | --clip FILE] [--fps 25]
 //                         [--view full|WxH] [--seconds 20] [--cam FILE ...] [--no-motion] [--no-recording]
 //                         [--no-live]
+//   bench_camera_pipeline --agreement [--size 1920x1080] [--view 480x270] [--frames 300]
 #include "archive/PreRecordingBuffer.h"
 #include "BenchDecode.h"
 #include "BenchRun.h"
@@ -21,8 +28,10 @@
 #include "FaultCamera.h"
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
+#include "image/MotionDetector.h"
 #include "ProcessUsage.h"
 #include "ScratchFolder.h"
+#include "stream/CamImageFrameDecoder.h"
 #include "ui/IPCam2.h"
 
 #include <QApplication>
@@ -31,7 +40,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
@@ -50,6 +62,171 @@ QTextStream &out()
 {
     static QTextStream stream(stdout);
     return stream;
+}
+
+// Goals of the camera pipeline: processor time per delivered frame against the paced bare full-size
+// decode, for a view of the picture's size and for a smaller one; motion decisions that agree.
+constexpr double kFullViewGoal = 1.3;
+constexpr double kSmallViewGoal = 0.8;
+constexpr double kAgreementGoalPercent = 99.0;
+constexpr qint64 kAgreementMinimumFrames = 200;
+constexpr double kMemoryGoalFrames = 8.0;
+
+QString verdict(bool met)
+{
+    return met ? QStringLiteral("met") : QStringLiteral("NOT met");
+}
+
+// Motion decisions over the frames of a clip, shown at a view smaller than its pictures: the decoder's
+// own scaling as the stream thread now decodes (the picture it lends), the whole picture stretched to the
+// view as it was shown before, and the whole picture at its own size. Three detectors with a camera
+// file's default settings, one per way.
+struct Agreement
+{
+    qint64 frames = 0;
+    qint64 agreeWithStretched = 0, agreeWithWhole = 0;
+    // How far analysis at the view's size was from analysis at the picture's size before.
+    qint64 stretchedAgreeWithWhole = 0;
+    qint64 motionScaled = 0, motionStretched = 0, motionWhole = 0;
+
+    double percent(qint64 agreeing) const { return frames > 0 ? 100.0 * double(agreeing) / double(frames) : 0; }
+};
+
+Agreement motionAgreement(const QList<QByteArray> &clip, QSize view)
+{
+    const auto detector = [] {
+        auto d = std::make_unique<TMotionDetector>();
+        d->SetColumns(32);
+        d->SetRows(24);
+        d->SetGlobalSensitivity(4);
+        return d;
+    };
+    const auto scaledDetector = detector(), stretchedDetector = detector(), wholeDetector = detector();
+    TCamImageFrameDecoder decoder;
+    TCamImage whole, stretched;
+    Agreement result;
+    for (const QByteArray &jpeg : clip) {
+        const auto *data = reinterpret_cast<const uchar *>(jpeg.constData());
+        int width = 0, height = 0;
+        if (!decoder.ReadJpegSize(data, int(jpeg.size()), &width, &height))
+            continue;
+        TCamImage *scaled = decoder.Decode(data, int(jpeg.size()), width, height, true, view.width(), view.height());
+        if (!scaled || whole.LoadFromJpeg(data, jpeg.size()) == JpegDecodeResult::NotDecoded)
+            continue;
+        stretched.SetSize(view.width(), view.height(), TCamImage::PixelFormat::Bgr24);
+        whole.StretchTo(stretched);
+        const bool byScaled = scaledDetector->Detect(scaled);
+        const bool byStretched = stretchedDetector->Detect(&stretched);
+        const bool byWhole = wholeDetector->Detect(&whole);
+        ++result.frames;
+        result.agreeWithStretched += byScaled == byStretched ? 1 : 0;
+        result.agreeWithWhole += byScaled == byWhole ? 1 : 0;
+        result.stretchedAgreeWithWhole += byStretched == byWhole ? 1 : 0;
+        result.motionScaled += byScaled ? 1 : 0;
+        result.motionStretched += byStretched ? 1 : 0;
+        result.motionWhole += byWhole ? 1 : 0;
+    }
+    return result;
+}
+
+void printAgreement(QTextStream &o, const QString &clipName, const Agreement &a)
+{
+    o << "  " << clipName << ": " << a.frames << " frames, motion in " << a.motionScaled << " (scaled by the decoder), "
+      << a.motionStretched << " (whole picture stretched), " << a.motionWhole << " (whole picture at its own size); "
+      << "same decision as the stretched picture on " << QString::number(a.percent(a.agreeWithStretched), 'f', 1)
+      << " %, as the whole picture on " << QString::number(a.percent(a.agreeWithWhole), 'f', 1)
+      << " % (the stretched picture as the whole one: " << QString::number(a.percent(a.stretchedAgreeWithWhole), 'f', 1)
+      << " %) (goal at least " << kAgreementGoalPercent << " % over a few hundred frames: ";
+    if (a.frames >= kAgreementMinimumFrames)
+        o << verdict(a.percent(a.agreeWithStretched) >= kAgreementGoalPercent) << ")\n";
+    else
+        o << "too few frames here to judge, see --agreement)\n";
+}
+
+// The first picture of a clip again and again, each time with fresh sensor noise: a still scene.
+QList<QByteArray> stillWithNoise(const QByteArray &first, int frameCount)
+{
+    QList<QByteArray> frames;
+    const QImage picture = QImage::fromData(first).convertToFormat(QImage::Format_RGB32);
+    quint32 state = 0x9E3779B9u;
+    for (int i = 0; i < frameCount && !picture.isNull(); ++i) {
+        QImage noisy = picture.copy();
+        for (int y = 0; y < noisy.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(noisy.scanLine(y));
+            for (int x = 0; x < noisy.width(); ++x) {
+                state = state * 1664525u + 1013904223u;
+                const int grain = int(state >> 28) - 8;
+                line[x] = qRgb(qBound(0, qRed(line[x]) + grain, 255), qBound(0, qGreen(line[x]) + grain, 255),
+                               qBound(0, qBlue(line[x]) + grain, 255));
+            }
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        noisy.save(&buffer, "JPG", 80);
+        frames.append(bytes);
+    }
+    return frames;
+}
+
+// ffmpeg's testsrc2 as JPEGs (empty without ffmpeg); still: its first picture with temporal noise.
+QList<QByteArray> testsrc2Clip(const QString &folder, QSize size, int frameCount, bool still)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        return {};
+    const QString file = QDir(folder).filePath(still ? "testsrc2-still.mjpeg" : "testsrc2.mjpeg");
+    QStringList arguments{"-v", "error", "-y", "-f", "lavfi", "-i",
+                          QStringLiteral("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height())};
+    if (still)
+        arguments << "-vf" << "trim=end_frame=1,loop=loop=-1:size=1:start=0,noise=alls=12:allf=t";
+    arguments << "-frames:v" << QString::number(frameCount) << "-q:v" << "3" << "-pix_fmt" << "yuvj420p" << "-f" << "mjpeg" << file;
+    QProcess process;
+    process.start(ffmpeg, arguments);
+    if (!process.waitForFinished(300'000) || process.exitCode() != 0)
+        return {};
+    QString error;
+    return LoadClip(file, &error);
+}
+
+int runAgreement(const QCommandLineParser &options)
+{
+    ScratchFolder temporary;
+    if (!InitJpegCodec()) {
+        out() << "bench: the JPEG codec cannot be loaded\n";
+        return 2;
+    }
+    const QSize size = parseSize(options.value("size"));
+    const QSize view = options.value("view") == "full" ? QSize(480, 270) : parseSize(options.value("view"));
+    const int frames = qBound(10, options.value("frames").toInt(), 5000);
+    QTextStream &o = out();
+    o << "motion decisions on " << size.width() << "x" << size.height() << " pictures shown at " << view.width() << "x"
+      << view.height() << ", " << frames << " frames a clip\n";
+    o.flush();
+    // The made-up clip as the cameras play it: its 50 pictures round and round.
+    const QList<QByteArray> madeUpPictures = MakeSyntheticClip(size.width(), size.height(), 50);
+    QList<QByteArray> madeUp;
+    for (int i = 0; i < frames && !madeUpPictures.isEmpty(); ++i)
+        madeUp.append(madeUpPictures[i % madeUpPictures.size()]);
+    const std::pair<QString, QList<QByteArray>> clips[] = {
+        {QStringLiteral("made-up, moving"), madeUp},
+        {QStringLiteral("made-up, still"), stillWithNoise(madeUp.value(0), frames)},
+        {QStringLiteral("testsrc2, moving"), testsrc2Clip(temporary.path(), size, frames, false)},
+        {QStringLiteral("testsrc2, still"), testsrc2Clip(temporary.path(), size, frames, true)},
+    };
+    bool allMet = true;
+    for (const auto &[name, clip] : clips) {
+        if (clip.isEmpty()) {
+            o << "  " << name << ": no clip (ffmpeg is needed for testsrc2)\n";
+            allMet = false;
+            continue;
+        }
+        const Agreement a = motionAgreement(clip, view);
+        printAgreement(o, name, a);
+        allMet = allMet && a.percent(a.agreeWithStretched) >= kAgreementGoalPercent;
+        o.flush();
+    }
+    return allMet ? 0 : 1;
 }
 
 struct Snapshot
@@ -140,18 +317,22 @@ public:
             m_output += m_process.readAllStandardOutput();
         }
     }
-    // Stops the cameras; the frames they skipped because a client did not take them in time.
-    qint64 stop()
+    // Stops the cameras; the frames they skipped because a client did not take them in time, and the
+    // connections their clients made beyond the first.
+    qint64 stop(qint64 *reconnections)
     {
         m_process.terminate();
         m_process.waitForFinished(10'000);
         m_output += m_process.readAllStandardOutput();
         qint64 skipped = 0;
+        *reconnections = 0;
         for (const QByteArray &line : m_output.split('\n')) {
-            // camera i: offered N, sent M, ...
+            // camera i: offered N, sent M, connections C, ...
             const QList<QByteArray> words = line.split(' ');
-            if (words.size() >= 6 && words[0] == "camera")
+            if (words.size() >= 8 && words[0] == "camera") {
                 skipped += words[3].chopped(1).toLongLong() - words[5].chopped(1).toLongLong();
+                *reconnections += qMax<qint64>(0, words[7].chopped(1).toLongLong() - 1);
+            }
         }
         return skipped;
     }
@@ -258,7 +439,8 @@ int runOnce(const QCommandLineParser &options)
     for (int i = 0; i < count; ++i)
         preAlarmBytes += rig.Cam(i).PreRecordingBuffer()->TotalSize();
     rig.DisconnectAll();
-    const qint64 skippedByCameras = fakeCameras ? cameras.stop() : 0;
+    qint64 reconnections = 0;
+    const qint64 skippedByCameras = fakeCameras ? cameras.stop(&reconnections) : 0;
 
     const double wallSeconds = std::chrono::duration<double>(last.at - first.at).count();
     // Frames handled between the two snapshots, for the processor time per frame.
@@ -301,6 +483,7 @@ int runOnce(const QCommandLineParser &options)
     const double scaledDecodeMs = smallView ? decodeCostMs(clip, framesPerSecond, qMin(seconds, 5.0), true, settings.viewSize) : 0;
     const double decodedFrameBytes = double(TCamImage::StrideFor(clipWidth)) * clipHeight;
     const double perCameraBytes = double(residentDuring - residentBefore - preAlarmBytes) / count;
+    const Agreement agreement = smallView && settings.liveVideo ? motionAgreement(clip, settings.viewSize) : Agreement();
 
     QTextStream &o = out();
     o << "cameras " << count << ", " << clipWidth << "x" << clipHeight << " at " << framesPerSecond << " fps ("
@@ -311,7 +494,8 @@ int runOnce(const QCommandLineParser &options)
     if (fakeCameras)
         o << "  frames: offered " << offered << ", delivered " << delivered << ", dropped " << dropped << ", lost "
           << offered - delivered - dropped << " (frames numbered within the window), recorded " << recorded
-          << " (skipped by the cameras " << skippedByCameras << " over the whole run)\n";
+          << " (skipped by the cameras " << skippedByCameras << " and connections made again " << reconnections
+          << " over the whole run)\n";
     else
         o << "  frames: delivered " << delivered << ", recorded " << recorded << ", dropped " << dropped
           << " (real cameras: what they offered is not known)\n";
@@ -337,6 +521,18 @@ int runOnce(const QCommandLineParser &options)
       << QString::number(perCameraBytes / 1048576.0, 'f', 1) << " MB = "
       << QString::number(perCameraBytes / decodedFrameBytes, 'f', 1) << " decoded frames (pre-alarm buffers "
       << (preAlarmBytes >> 20) << " MB in all)\n";
+    const double ratio = pacedDecodeMs > 0 ? cpuMsPerFrame / pacedDecodeMs : 0;
+    const double goal = smallView ? kSmallViewGoal : kFullViewGoal;
+    const qint64 lost = offered >= 0 ? offered - delivered - dropped : -1;
+    o << "  goals: cpu per frame at most " << goal << " x the paced decode at " << (smallView ? "a smaller" : "the picture's")
+      << " size: " << QString::number(ratio, 'f', 2) << ", " << verdict(ratio <= goal);
+    if (lost >= 0)
+        o << "; no frame lost: " << lost << " lost, " << verdict(lost == 0);
+    o << "; at most " << kMemoryGoalFrames << " decoded frames a camera beyond its pre-alarm buffer: "
+      << QString::number(perCameraBytes / decodedFrameBytes, 'f', 1) << ", " << verdict(perCameraBytes / decodedFrameBytes <= kMemoryGoalFrames)
+      << "\n";
+    if (agreement.frames > 0)
+        printAgreement(o, QStringLiteral("motion decisions on this clip"), agreement);
     o << "result " << count << ' ' << offered << ' ' << delivered << ' ' << dropped << ' '
       << QString::number(cpuMsPerFrame, 'f', 3) << ' ' << QString::number(pacedDecodeMs, 'f', 3) << ' '
       << QString::number(busiestShare, 'f', 3) << ' ' << (offered >= 0 ? offered - delivered - dropped : -1) << "\n";
@@ -356,8 +552,9 @@ int runSweep(const QCommandLineParser &options, const QStringList &arguments)
         passOn.append(arguments[i]);
     }
     QTextStream &o = out();
-    o << "K  delivered/offered  cpu ms/frame  decode ms/frame  ratio  busiest thread\n";
+    o << "K  delivered/offered  lost  cpu ms/frame  decode ms/frame  ratio  busiest thread\n";
     o.flush();
+    QString lossless = QStringLiteral("none");
     for (const QString &k : options.value("sweep").split(',', Qt::SkipEmptyParts)) {
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -378,16 +575,19 @@ int runSweep(const QCommandLineParser &options, const QStringList &arguments)
         }
         const qint64 offered = result[2].toLongLong(), delivered = result[3].toLongLong(), lost = result[8].toLongLong();
         const double cpu = result[5].toDouble(), decode = result[6].toDouble();
-        o << k << "  " << delivered << "/" << offered << "  " << QString::number(cpu, 'f', 2) << "  "
+        o << k << "  " << delivered << "/" << offered << "  " << lost << "  " << QString::number(cpu, 'f', 2) << "  "
           << QString::number(decode, 'f', 2) << "  " << QString::number(decode > 0 ? cpu / decode : 0, 'f', 2) << "  "
           << QString::number(100 * result[7].toDouble(), 'f', 0) << " %\n";
         o.flush();
-        // Frames count as lost beyond half a percent: the edges of the measuring window alone cost a few.
+        if (offered > 0 && lost == 0)
+            lossless = k;
+        // Beyond half a percent the machine plainly cannot keep up: larger counts are not tried.
         if (offered > 0 && double(lost) > 0.005 * double(offered)) {
             o << "frames are lost from " << k << " cameras on\n";
             break;
         }
     }
+    o << "highest camera count without a lost frame: " << lossless << "\n";
     return 0;
 }
 
@@ -411,7 +611,11 @@ int main(int argc, char **argv)
     options.addOption({"no-live", "Live video off."});
     options.addOption({"no-motion", "Motion detection off."});
     options.addOption({"no-recording", "Recording off."});
+    options.addOption({"agreement", "Only the motion decisions of scaled pictures against stretched ones, on four clips."});
+    options.addOption({"frames", "Frames of each clip for --agreement.", "N", "300"});
     options.process(app);
+    if (options.isSet("agreement"))
+        return runAgreement(options);
     if (options.isSet("sweep"))
         return runSweep(options, app.arguments());
     return runOnce(options);

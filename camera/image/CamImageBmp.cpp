@@ -269,7 +269,7 @@ bool TCamImage::LoadFromBmpFile(const QString &fileName)
     if (!readLayout(file, &layout) || !file.seek(layout.pixelOffset))
         return false;
 
-    SetSize(layout.width, layout.height);
+    SetSize(layout.width, layout.height, PixelFormat::Bgr24);
     if (layout.compression == kRle4 || layout.compression == kRle8) {
         // The worst honest coding takes two bytes a pixel and two a row; more is not read.
         const qint64 limit = qint64(layout.width) * layout.height * 2 + qint64(layout.height) * 2 + 2;

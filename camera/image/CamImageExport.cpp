@@ -40,8 +40,19 @@ QImage TCamImage::ToQImage() const
 {
     if (!m_bits || m_width <= 0 || m_height <= 0)
         return {};
-    // mirrored() copies, so the result owns its pixels.
-    return QImage(m_bits.get(), m_width, m_height, m_stride, QImage::Format_BGR888).mirrored(false, true);
+    // mirrored() and copy() copy, so the result owns its pixels.
+    if (m_format == PixelFormat::Rgb32)
+        return memoryImage().copy();
+    return memoryImage().mirrored(false, true);
+}
+
+const TCamImage &TCamImage::asBgr24(TCamImage &scratch) const
+{
+    if (m_format == PixelFormat::Bgr24)
+        return *this;
+    scratch.Assign(*this);
+    scratch.SetFormat(PixelFormat::Bgr24);
+    return scratch;
 }
 
 void TCamImage::CopyToClipboard() const
@@ -53,6 +64,10 @@ void TCamImage::CopyToClipboard() const
 
 QByteArray TCamImage::BitmapFileBytes() const
 {
+    if (m_format != PixelFormat::Bgr24) {
+        TCamImage scratch;
+        return asBgr24(scratch).BitmapFileBytes();
+    }
     // A 24-bit picture uses no colours of a palette and no bit-field masks, so the colour table is empty.
     const quint32 colourTableBytes = 0;
     const quint32 pixelOffset = kFileHeaderBytes + kInfoHeaderBytes + colourTableBytes;
@@ -77,7 +92,7 @@ QByteArray TCamImage::BitmapFileBytes() const
     put32(bytes, 0);  // colours used
     put32(bytes, 0);  // important colours
     if (imageBytes > 0)
-        bytes.append(reinterpret_cast<const char *>(m_bits.get()), qsizetype(imageBytes));
+        bytes.append(reinterpret_cast<const char *>(m_bits.data()), qsizetype(imageBytes));
     return bytes;
 }
 
@@ -90,8 +105,10 @@ bool TCamImage::SaveToJpegFile(const QString &fileName, int quality) const
 {
     if (!m_bits || m_width <= 0 || m_height <= 0)
         return false;
+    TCamImage scratch;
+    const TCamImage &picture = asBgr24(scratch);
     QByteArray jpeg;
-    if (!EncodeJpegBgrBottomUp(m_bits.get(), m_width, m_height, m_stride, quality, &jpeg))
+    if (!EncodeJpegBgrBottomUp(picture.Bits(), m_width, m_height, picture.Stride(), quality, &jpeg))
         return false;
     return WriteFileAtomically(fileName, jpeg);
 }

@@ -6,11 +6,12 @@
 
 #include <cmath>
 
-// The picture's memory is bottom-up while QImage is top-down, so the painter works on a QImage over the
-// memory with a vertical flip: picture row y lands on memory row Height - 1 - y. Filled shapes, text
+// The Bgr24 picture's memory is bottom-up while QImage is top-down, so the painter works on a QImage over
+// the memory with a vertical flip: picture row y lands on memory row Height - 1 - y. Filled shapes, text
 // and images map pixel edges (y -> Height - y); one-pixel outlines map pixel positions
 // (y -> Height - 1 - y), because the raster engine puts an aliased line on the pixel below its
-// mathematical position, which the flip would turn into the pixel above.
+// mathematical position, which the flip would turn into the pixel above. The Rgb32 picture is top-down
+// like QImage and needs no flip.
 
 namespace {
 
@@ -41,12 +42,29 @@ QString withLineFeeds(const QString &text)
 
 }  // namespace
 
+QImage TCamImage::memoryImage() const
+{
+    return QImage(m_bits.data(), m_width, m_height, m_stride,
+                  m_format == PixelFormat::Rgb32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+}
+
+QTransform TCamImage::fillTransform() const
+{
+    return m_format == PixelFormat::Rgb32 ? QTransform() : fillFlip(m_height);
+}
+
+QTransform TCamImage::outlineTransform() const
+{
+    return m_format == PixelFormat::Rgb32 ? QTransform() : outlineFlip(m_height);
+}
+
 QPainter *TCamImage::painter()
 {
     if (!m_bits || m_width <= 0 || m_height <= 0)
         return nullptr;
     if (!m_painter) {
-        m_surface = std::make_unique<QImage>(m_bits.get(), m_width, m_height, m_stride, QImage::Format_BGR888);
+        // Over the memory itself: what is painted lands in the picture.
+        m_surface = std::make_unique<QImage>(memoryImage());
         m_painter = std::make_unique<QPainter>(m_surface.get());
         m_painter->setRenderHint(QPainter::Antialiasing, false);
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -126,9 +144,10 @@ void TCamImage::fillOpaque(int left, int top, int right, int bottom, const QColo
     right = qMin(right, m_width);
     bottom = qMin(bottom, m_height);
     const uchar blue = uchar(color.blue()), green = uchar(color.green()), red = uchar(color.red());
+    const int step = PixelBytes();
     for (int y = top; y < bottom; ++y) {
-        uchar *pixel = m_rows[size_t(m_height - 1 - y)] + left * 3;
-        for (int x = left; x < right; ++x, pixel += 3) {
+        uchar *pixel = m_rows[size_t(m_height - 1 - y)] + left * step;
+        for (int x = left; x < right; ++x, pixel += step) {
             pixel[0] = blue;
             pixel[1] = green;
             pixel[2] = red;
@@ -140,6 +159,16 @@ void TCamImage::Rectangle(int left, int top, int right, int bottom)
 {
     if (!m_bits || m_width <= 0 || m_height <= 0)
         return;
+    // Dashes and hatches are laid out along the memory's rows, which run the other way in the window's
+    // form; drawn on the plain form they fall on the same pixels as ever. Nothing per frame draws them.
+    const bool patterned = (m_pen.style() != Qt::NoPen && m_pen.style() != Qt::SolidLine)
+        || (m_brush.style() != Qt::NoBrush && m_brush.style() != Qt::SolidPattern);
+    if (m_format == PixelFormat::Rgb32 && patterned) {
+        SetFormat(PixelFormat::Bgr24);
+        Rectangle(left, top, right, bottom);
+        SetFormat(PixelFormat::Rgb32);
+        return;
+    }
     if (left > right)
         std::swap(left, right);
     if (top > bottom)
@@ -152,7 +181,7 @@ void TCamImage::Rectangle(int left, int top, int right, int bottom)
             fillOpaque(left, top, right - inset, bottom - inset, m_brush.color());
         } else {
             QPainter *p = painter();
-            p->setTransform(fillFlip(m_height));
+            p->setTransform(fillTransform());
             p->fillRect(QRect(left, top, right - left - inset, bottom - top - inset), m_brush);
         }
     }
@@ -171,10 +200,10 @@ void TCamImage::Rectangle(int left, int top, int right, int bottom)
     p->setBrush(Qt::NoBrush);
     p->setPen(m_pen);
     if (m_pen.isCosmetic()) {
-        p->setTransform(outlineFlip(m_height));
+        p->setTransform(outlineTransform());
         p->drawRect(left, top, right - left - 1, bottom - top - 1);
     } else {
-        p->setTransform(fillFlip(m_height));
+        p->setTransform(fillTransform());
         p->drawRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
     }
 }
@@ -201,7 +230,7 @@ void TCamImage::paintText(const QRect &target, const QString &text, int flags)
         scratchPainter.setBackground(m_bkColor);
         scratchPainter.drawText(QRect(QPoint(0, 0), target.size()), flags, text);
     }
-    p->setTransform(fillFlip(m_height));
+    p->setTransform(fillTransform());
     p->drawImage(visible.topLeft(), scratch);
 }
 
@@ -233,11 +262,18 @@ void TCamImage::Draw(QPainter &target, int x, int y, int w, int h) const
 {
     if (!m_bits || m_width <= 0 || m_height <= 0 || w == 0 || h == 0)
         return;
-    const QImage picture(m_bits.get(), m_width, m_height, m_stride, QImage::Format_BGR888);
     target.save();
     target.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    target.translate(x, y + h);
-    target.scale(double(w) / m_width, -double(h) / m_height);
-    target.drawImage(QPointF(0, 0), picture);
+    if (m_format == PixelFormat::Rgb32 && w == m_width && h == m_height) {
+        // The window's own form at its own size: copied as it is.
+        target.drawImage(QPoint(x, y), memoryImage());
+    } else {
+        // Stretched through a flip from the rows in bottom-up order; a top-down picture is put into that
+        // order first, so that both forms show the same source pixels at every size.
+        const QImage picture = m_format == PixelFormat::Rgb32 ? memoryImage().mirrored(false, true) : memoryImage();
+        target.translate(x, y + h);
+        target.scale(double(w) / m_width, -double(h) / m_height);
+        target.drawImage(QPointF(0, 0), picture);
+    }
     target.restore();
 }

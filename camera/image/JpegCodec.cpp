@@ -15,6 +15,9 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -28,12 +31,20 @@ struct Binding
     decltype(&tjCompress2) compress = nullptr;
     decltype(&tjFree) free = nullptr;
     decltype(&tjDestroy) destroy = nullptr;
+    decltype(&tjGetScalingFactors) scalingFactors = nullptr;
 };
 
 // Written by InitJpegCodec before any thread exists, only read afterwards.
 Binding g_binding;
 std::atomic<bool> g_loaded{false};
+// Counts the bindings made, so that a decoder can tell a handle of an earlier one.
+std::atomic<quint64> g_bindingNumber{0};
+// The decoders' handles of the current binding, destroyed with it.
+std::mutex g_handlesMutex;
+std::set<void *> g_handles;
 CpuFeatures g_cpu;
+// The decoder's scaling factors no larger than 1, from the library.
+std::vector<tjscalingfactor> g_downScales;
 
 template <typename Fn>
 bool resolve(void *module, const char *name, Fn *entry)
@@ -127,13 +138,23 @@ bool InitJpegCodec(const char *libraryName, RegistryStore &registry)
         && resolve(module, "tjDecompress2", &binding.decompress)
         && resolve(module, "tjCompress2", &binding.compress)
         && resolve(module, "tjFree", &binding.free)
-        && resolve(module, "tjDestroy", &binding.destroy);
+        && resolve(module, "tjDestroy", &binding.destroy)
+        && resolve(module, "tjGetScalingFactors", &binding.scalingFactors);
     // A library without every entry point counts as missing: no call may go through an empty one.
     if (!complete) {
         dlclose(module);
         return false;
     }
     g_binding = binding;
+    g_downScales.clear();
+    int count = 0;
+    if (const tjscalingfactor *factors = binding.scalingFactors(&count)) {
+        for (int i = 0; i < count; ++i) {
+            if (factors[i].num > 0 && factors[i].denom > 0 && factors[i].num <= factors[i].denom)
+                g_downScales.push_back(factors[i]);
+        }
+    }
+    ++g_bindingNumber;
     g_loaded = true;
     return true;
 }
@@ -141,6 +162,12 @@ bool InitJpegCodec(const char *libraryName, RegistryStore &registry)
 void ShutdownJpegCodec()
 {
     g_loaded = false;
+    {
+        std::lock_guard lock(g_handlesMutex);
+        for (void *handle : g_handles)
+            g_binding.destroy(handle);
+        g_handles.clear();
+    }
     if (g_binding.module)
         dlclose(g_binding.module);
     g_binding = Binding();
@@ -167,6 +194,20 @@ bool ReadJpegSize(const uchar *data, qsizetype size, int *width, int *height)
     *width = w;
     *height = h;
     return true;
+}
+
+QSize JpegScaledSize(int width, int height, int wantedWidth, int wantedHeight)
+{
+    QSize best(width, height);
+    if (!JpegCodecLoaded() || wantedWidth <= 0 || wantedHeight <= 0 || wantedWidth >= width || wantedHeight >= height)
+        return best;
+    for (const tjscalingfactor &factor : g_downScales) {
+        const int w = TJSCALED(width, factor);
+        const int h = TJSCALED(height, factor);
+        if (w >= wantedWidth && h >= wantedHeight && qint64(w) * h < qint64(best.width()) * best.height())
+            best = QSize(w, h);
+    }
+    return best;
 }
 
 bool IsCompleteJpeg(const uchar *data, qsizetype size)
@@ -352,24 +393,45 @@ qsizetype JpegEndOffset(const uchar *data, qsizetype size)
     return ScanJpegEnd(data, size, &end) == JpegEndScan::Found ? end : -1;
 }
 
-JpegDecoder::JpegDecoder()
-{
-    if (JpegCodecLoaded())
-        m_handle = g_binding.initDecompress();
-}
+JpegDecoder::JpegDecoder() = default;
 
 JpegDecoder::~JpegDecoder()
 {
-    if (m_handle)
+    std::lock_guard lock(g_handlesMutex);
+    if (m_handle && m_binding == g_bindingNumber && g_handles.erase(m_handle) > 0)
         g_binding.destroy(m_handle);
+}
+
+void *JpegDecoder::handle()
+{
+    if (!JpegCodecLoaded())
+        return nullptr;
+    // A handle of a binding that has been released since went with it.
+    if (m_handle && m_binding != g_bindingNumber)
+        m_handle = nullptr;
+    if (!m_handle) {
+        m_handle = g_binding.initDecompress();
+        m_binding = g_bindingNumber;
+        if (m_handle) {
+            std::lock_guard lock(g_handlesMutex);
+            g_handles.insert(m_handle);
+        }
+    }
+    return m_handle;
+}
+
+bool JpegDecoder::isReady()
+{
+    return handle() != nullptr;
 }
 
 bool JpegDecoder::readHeader(const uchar *data, qsizetype size, int *width, int *height)
 {
-    if (!m_handle || !data || size <= 0 || !fitsUnsignedLong(size))
+    void *decompressor = handle();
+    if (!decompressor || !data || size <= 0 || !fitsUnsignedLong(size))
         return false;
     int w = 0, h = 0, subsampling = 0, colorspace = 0;
-    if (g_binding.decompressHeader(m_handle, data, static_cast<unsigned long>(size), &w, &h, &subsampling,
+    if (g_binding.decompressHeader(decompressor, data, static_cast<unsigned long>(size), &w, &h, &subsampling,
                                    &colorspace) != 0)
         return false;
     if (!IsAcceptablePictureSize(w, h))
@@ -379,13 +441,19 @@ bool JpegDecoder::readHeader(const uchar *data, qsizetype size, int *width, int 
     return true;
 }
 
-bool JpegDecoder::decodeBgrBottomUp(const uchar *data, qsizetype size, uchar *bits, int width, int height,
-                                    int stride)
+bool JpegDecoder::decode(const uchar *data, qsizetype size, uchar *bits, int width, int height, int stride,
+                         JpegPixelLayout layout)
 {
-    if (!m_handle || !data || size <= 0 || !fitsUnsignedLong(size) || !bits || stride < 3 * width)
+    const bool bottomUp = layout == JpegPixelLayout::BgrBottomUp;
+    const int pixelBytes = bottomUp ? 3 : 4;
+    void *decompressor = handle();
+    if (!decompressor || !data || size <= 0 || !fitsUnsignedLong(size) || !bits || width <= 0 || height <= 0
+        || stride < pixelBytes * width)
         return false;
-    return g_binding.decompress(m_handle, data, static_cast<unsigned long>(size), bits, width, stride, height,
-                                TJPF_BGR, TJFLAG_BOTTOMUP) == 0;
+    // BGRA rather than BGRX: the decoder then promises 255 in the fourth byte, as Qt's RGB32 wants it.
+    return g_binding.decompress(decompressor, data, static_cast<unsigned long>(size), bits, width, stride, height,
+                                bottomUp ? TJPF_BGR : TJPF_BGRA, bottomUp ? TJFLAG_BOTTOMUP : 0)
+        == 0;
 }
 
 bool EncodeJpegBgrBottomUp(const uchar *bits, int width, int height, int stride, int quality, QByteArray *jpeg)

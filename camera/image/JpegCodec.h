@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QtGlobal>
 
 class RegistryStore;
@@ -118,9 +119,26 @@ enum class JpegDecodeResult
     Complete,
 };
 
-// One decode: reads the header, lets the caller provide a buffer of that size, then writes the picture
-// as 3-channel BGR rows bottom-up (the first row in memory is the bottom row as displayed), each row
-// `stride` bytes apart. The buffer must hold stride x height bytes.
+// How a decoded picture lies in memory.
+enum class JpegPixelLayout
+{
+    // 3 bytes a pixel (blue, green, red); the first row in memory is the bottom row as displayed.
+    BgrBottomUp,
+    // 4 bytes a pixel (blue, green, red, 255: Qt's RGB32 on a little-endian machine); the top row first.
+    BgrxTopDown,
+};
+
+// The size at which a picture of width x height is best decoded for showing it at wantedWidth x
+// wantedHeight: the smallest of the decoder's own scaled sizes (TurboJPEG's steps of 1/8) that is still
+// at least the wanted size in both directions. The full size when the wanted size is as large as the
+// picture (in either direction) or larger, when no scaled size is smaller, and without the codec.
+QSize JpegScaledSize(int width, int height, int wantedWidth, int wantedHeight);
+
+// A TurboJPEG decompressor. The handle is made on first use and kept, so a thread that decodes frame after
+// frame keeps one decoder for all of them; releasing the binding destroys it, and the decoder makes a new
+// one of the next binding. The header is read first, then the caller provides a buffer
+// for the size it decodes at (the picture's own or one of its JpegScaledSize sizes) and the decoder
+// writes the picture into it, each row `stride` bytes apart. One thread at a time may use a decoder.
 class JpegDecoder
 {
 public:
@@ -129,12 +147,22 @@ public:
     JpegDecoder(const JpegDecoder &) = delete;
     JpegDecoder &operator=(const JpegDecoder &) = delete;
 
-    bool isReady() const { return m_handle != nullptr; }
+    bool isReady();
     bool readHeader(const uchar *data, qsizetype size, int *width, int *height);
-    bool decodeBgrBottomUp(const uchar *data, qsizetype size, uchar *bits, int width, int height, int stride);
+    // width x height is the size decoded at; the buffer holds stride x height bytes.
+    bool decode(const uchar *data, qsizetype size, uchar *bits, int width, int height, int stride,
+                JpegPixelLayout layout);
+    bool decodeBgrBottomUp(const uchar *data, qsizetype size, uchar *bits, int width, int height, int stride)
+    {
+        return decode(data, size, bits, width, height, stride, JpegPixelLayout::BgrBottomUp);
+    }
 
 private:
+    void *handle();
+
     void *m_handle = nullptr;
+    // The codec binding the handle was made with: a handle of an earlier binding is never used again.
+    quint64 m_binding = 0;
 };
 
 // Encodes a 3-channel BGR bottom-up picture (rows `stride` bytes apart) at a quality of 1..100.

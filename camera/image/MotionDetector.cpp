@@ -39,8 +39,8 @@ template <typename Sum, typename Total, typename Cell>
 void cellRowMeans(const TCamImage &picture, int firstRow, int endRow, const CellGeometry &grid, Sum *sums,
                   Total *totals, Cell *cells)
 {
-    ColumnSums(picture.RowTable() + firstRow, endRow - firstRow, sums, grid.width * 3);
-    SumCellColumns(sums, grid.width, grid.cw, totals);
+    ColumnSums(picture.RowTable() + firstRow, endRow - firstRow, sums, grid.width * picture.PixelBytes());
+    SumCellColumns(sums, grid.width, grid.cw, totals, picture.PixelBytes());
 
     const int rows = endRow - firstRow;
     // Truncating division by the pixel count through its reciprocal: adding a half keeps the product
@@ -155,7 +155,7 @@ bool TMotionDetector::LoadMask(const QString &fileName)
     for (int r = 0; r < rows; ++r) {
         const uchar *row = mask.RowTable()[r * ch];
         for (int c = 0; c < columns; ++c) {
-            const uchar *corner = row + c * cw * 3;
+            const uchar *corner = row + c * cw * mask.PixelBytes();
             const bool masked = corner[0] + corner[1] + corner[2] == 0;
             const int cell = r * columns + c;
             m_banks[0][cell].masked = masked;
@@ -223,10 +223,10 @@ bool TMotionDetector::Detect(TCamImage *picture)
     const int cells = grid.columns * rows;
     const bool narrowSums = ch <= 257;
     if (narrowSums) {
-        m_narrowSums.resize(size_t(width) * 3);
+        m_narrowSums.resize(size_t(width) * size_t(picture->PixelBytes()));
         m_narrowTotals.resize(size_t(grid.columns) * 3);
     } else {
-        m_wideSums.resize(size_t(width) * 3);
+        m_wideSums.resize(size_t(width) * size_t(picture->PixelBytes()));
         m_wideTotals.resize(size_t(grid.columns) * 3);
     }
     quint64 luminanceTotal = 0;
@@ -248,7 +248,7 @@ bool TMotionDetector::Detect(TCamImage *picture)
             const Cell &cell = current[index];
 
             if (ShowGrid) {
-                uchar *corner = picture->RowTable()[firstRow] + firstColumn * 3;
+                uchar *corner = picture->RowTable()[firstRow] + firstColumn * picture->PixelBytes();
                 corner[0] = corner[1] = corner[2] = 255;
             }
 

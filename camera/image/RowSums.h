@@ -12,6 +12,7 @@ void ColumnSums(const uchar *const *rows, int rowCount, quint32 *sums, int count
 
 // Blue, green and red totals per cell of the column sums of a row `width` pixels wide, cut into cells
 // `cellWidth` pixels wide from the left (the last one narrower when the width is no multiple):
-// totals[3 c], totals[3 c + 1], totals[3 c + 2] for cell c.
-void SumCellColumns(const quint16 *sums, int width, int cellWidth, quint32 *totals);
-void SumCellColumns(const quint32 *sums, int width, int cellWidth, quint64 *totals);
+// totals[3 c], totals[3 c + 1], totals[3 c + 2] for cell c. A pixel is 3 bytes (blue, green, red) or 4
+// (blue, green, red and one that is left out).
+void SumCellColumns(const quint16 *sums, int width, int cellWidth, quint32 *totals, int pixelBytes = 3);
+void SumCellColumns(const quint32 *sums, int width, int cellWidth, quint64 *totals, int pixelBytes = 3);

@@ -2,13 +2,17 @@
 
 #include "stream/CamStream.h"
 
+#include <QByteArray>
 #include <QtGlobal>
+
+#include <functional>
 
 class TCamImage;
 
 // Camera frame record: what the stream reader lends to its owner for one delivered frame. The bytes and
-// the picture belong to the reader and are valid only while TCamStreamReceiver::CamFrame runs; copy
-// what you keep (the picture with TCamImage::Assign).
+// the picture belong to the reader and are valid only while TCamStreamReceiver::CamFrame runs, and only
+// until release is called; take what you keep (the bytes by copying them, the picture by swapping its
+// pixels with TCamImage::Swap when `swappable` is given, else by TCamImage::Assign).
 struct TCamFrame
 {
     const uchar *data = nullptr; // first byte of the JPEG, exactly as the camera sent it
@@ -16,6 +20,17 @@ struct TCamFrame
     int width = 0;               // picture size from the JPEG header; 0 x 0 when it cannot be read
     int height = 0;
     const TCamImage *image = nullptr; // decoded (and possibly scaled) picture; none when decoding is off
+    // The same picture when the reader does not need it after the hand-off: the owner may take its pixels
+    // by swapping them with a picture of its own instead of copying them, and the reader decodes a later
+    // frame into what it gets back. None when the picture must be copied.
+    TCamImage *swappable = nullptr;
+    // The same bytes held on their own, when the owner may take them by swapping them with a byte array of
+    // its own; none when they must be copied.
+    QByteArray *swappableBytes = nullptr;
+    // Ends the reader's wait before the handler returns, so that the reader goes on with the next frame
+    // while the owner works on this one: call it once you hold what you keep. From then on nothing of the
+    // record may be used. Empty when there is nobody to release.
+    std::function<void()> release;
 };
 
 // The JPEG work of the reader's frame step, supplied by the camera control on top of TCamImage and the
@@ -29,18 +44,18 @@ public:
     virtual bool ReadJpegSize(const uchar *data, int size, int *width, int *height) = 0;
     // False when the codec library is missing: frames are then delivered without a picture.
     virtual bool CodecLoaded() = 0;
-    // Decodes into the decoder's own decode target. With scale on and a JPEG size other than the target
-    // size, the picture is stretched into the decoder's scale target of the target size. Returns the
-    // picture to lend with the frame (valid until the next call), or nullptr.
-    virtual const TCamImage *Decode(const uchar *data, int size, int jpegWidth, int jpegHeight, bool scale,
-                                    int targetWidth, int targetHeight) = 0;
+    // Decodes the frame. With scale on, the picture is for showing at the target size and has that size;
+    // otherwise it is the whole picture. Returns the picture to lend with the frame, or nullptr. It is
+    // valid until the next call, and the owner may take its pixels by swapping them for others.
+    virtual TCamImage *Decode(const uchar *data, int size, int jpegWidth, int jpegHeight, bool scale,
+                              int targetWidth, int targetHeight) = 0;
 };
 
 // The owner side of a stream reader (the camera control). The reader calls it on the thread of the
 // context object given with THTTPInputThread::SetWindow, never on its own thread.
 //
-// CamFrame and CamDroppedFrame are synchronous: the reader waits until they return, so the lent bytes
-// stay put, unless the owner stops the reader meanwhile (the wait is then cancelled and the data stays
+// CamFrame and CamDroppedFrame are synchronous: the reader waits until they return (or until the frame's
+// release is called), so the lent bytes stay put, unless the owner stops the reader meanwhile (the wait is then cancelled and the data stays
 // valid only until the reader object is destroyed). The others are posted notifications carrying values;
 // the reader goes on at once. Nothing reaches the receiver after its context object is destroyed, and
 // nothing more is queued to a context once THTTPInputThread::SetWindow has replaced it.

@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 
 #include <cerrno>
+#include <cstring>
 #include <exception>
 
 THTTPInputThread::THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFrameDecoder> decoder)
@@ -178,6 +179,25 @@ void THTTPInputThread::callOwner(std::function<void(TCamStreamReceiver &)> repor
     m_ownerCall.Wait(call);
 }
 
+void THTTPInputThread::lendFrame(const TCamFrame &record)
+{
+    OwnerCall::Handle call;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_settings.window)
+            return;
+        // By value: an owner that stops the reader inside the handler still reads a valid record.
+        call = m_ownerCall.Queue(m_settings.window,
+                                 OwnerCall::Releasing([receiver = m_settings.receiver, frame = record](
+                                                          const std::function<void()> &release) mutable {
+                                     frame.release = release;
+                                     receiver->CamFrame(frame);
+                                 }));
+    }
+    // Until the owner has taken what it keeps of the frame: the bytes and the picture are reused after.
+    m_ownerCall.Wait(call);
+}
+
 void THTTPInputThread::postError(int code, int systemError)
 {
     post([code, systemError](TCamStreamReceiver &r) { r.CamError(code, systemError); });
@@ -248,6 +268,8 @@ void THTTPInputThread::Execute()
 void THTTPInputThread::BuildRequest()
 {
     m_buffer.Clear();
+    m_buffer.ShrinkTo(kKeptBufferBytes);
+    noteBufferCapacity();
     const QString host = GetHost();
     const QString port = QString::number(GetPort());
     const QString path = GetPath();
@@ -349,6 +371,7 @@ int THTTPInputThread::ReceiveToBuffer()
                 return -1;
             const qsizetype room = qBound<qsizetype>(1, available, kMaxReadBytes);
             m_buffer.Reserve(room);
+            noteBufferCapacity();
             char *into = reinterpret_cast<char *>(m_buffer.WritePosition() - room);
             const qsizetype got = Sockets::receive(m_fd, into, room, &error);
             m_buffer.Unreserve(room - qMax<qsizetype>(got, 0));
@@ -426,16 +449,20 @@ bool THTTPInputThread::FrameStep()
         return true;
     }
     length = int(pictureLength);
+    m_lentBytes.resize(length);
+    std::memcpy(m_lentBytes.data(), frame, size_t(length));
     TCamFrame record;
-    record.data = frame;
+    record.data = reinterpret_cast<const uchar *>(m_lentBytes.constData());
     record.size = length;
+    record.swappableBytes = &m_lentBytes;
     if (m_decoder && !m_decoder->ReadJpegSize(frame, length, &record.width, &record.height))
         record.width = record.height = 0;
-    if (m_decoder && GetDecode() && m_decoder->CodecLoaded())
-        record.image = m_decoder->Decode(frame, length, record.width, record.height, GetScale(), GetWidth(),
-                                         GetHeight());
+    if (m_decoder && GetDecode() && m_decoder->CodecLoaded()) {
+        record.swappable = m_decoder->Decode(frame, length, record.width, record.height, GetScale(), GetWidth(),
+                                             GetHeight());
+        record.image = record.swappable;
+    }
     m_lastDeliveryMs = now;
-    // By value: an owner that stops the reader inside the handler still reads a valid record.
-    callOwner([record](TCamStreamReceiver &r) { r.CamFrame(record); });
+    lendFrame(record);
     return true;
 }

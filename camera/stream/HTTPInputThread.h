@@ -13,6 +13,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -46,6 +47,10 @@ public:
     static constexpr int kStartupFailurePauseMs = 100;
     static constexpr qsizetype kMaxBufferedBytes = 0x200000;
     static constexpr qsizetype kMaxReadBytes = 0x40000;
+    // What the buffer keeps of its capacity from one connection to the next: room for a large frame and
+    // a read. A frame over the bound makes the buffer grow further; that memory goes again with the
+    // connection the frame ended.
+    static constexpr qsizetype kKeptBufferBytes = 0x100000;
 
     struct Options
     {
@@ -126,6 +131,8 @@ public:
 
     // Owner side: makes a blocked wait or read of the reader return at once.
     void ShutdownSocket();
+    // The capacity of the reader's buffer as it last stood (any thread).
+    qsizetype BufferCapacity() const { return m_bufferCapacity.load(); }
 
 private:
     // The stream settings and, under the same lock, the receiver and the connection's socket.
@@ -155,6 +162,8 @@ private:
     void discardSocket();
     void post(std::function<void(TCamStreamReceiver &)> report);
     void callOwner(std::function<void(TCamStreamReceiver &)> report);
+    void lendFrame(const TCamFrame &record);
+    void noteBufferCapacity() { m_bufferCapacity = m_buffer.GetCapacity(); }
     void postError(int code, int systemError);
 
     // TCamStreamSource
@@ -184,4 +193,8 @@ private:
     qint64 m_lastDeliveryMs = 0;
     // Frames cut since the connection attempt began.
     qint64 m_framesThisAttempt = 0;
+    // The bytes of the frame lent last, apart from the buffer: the owner takes them by swapping, so
+    // copying them is the reader's work rather than the owner's.
+    QByteArray m_lentBytes;
+    std::atomic<qsizetype> m_bufferCapacity{0};
 };

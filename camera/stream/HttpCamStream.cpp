@@ -8,8 +8,8 @@ class HttpCamStreamThread final : public CamStreamThread
 {
 public:
     HttpCamStreamThread(const CamStreamSettings &s, QObject *context, TCamStreamReceiver &receiver,
-                        const THTTPInputThread::Options &options)
-        : m_reader(true, std::make_unique<TCamImageFrameDecoder>(), options)
+                        const THTTPInputThread::Options &options, std::unique_ptr<TCamFrameDecoder> decoder)
+        : m_reader(true, std::move(decoder), options)
     {
         m_reader.SetSettings(s);
         m_reader.SetWindow(context, &receiver);
@@ -38,10 +38,11 @@ CamStreamFactory HttpCamStreamFactory()
     return HttpCamStreamFactory(THTTPInputThread::Options());
 }
 
-CamStreamFactory HttpCamStreamFactory(const THTTPInputThread::Options &options)
+CamStreamFactory HttpCamStreamFactory(const THTTPInputThread::Options &options, CamFrameDecoderFactory makeDecoder)
 {
-    return [options](const CamStreamSettings &settings, QObject *context, TCamStreamReceiver &receiver) {
+    return [options, makeDecoder](const CamStreamSettings &settings, QObject *context, TCamStreamReceiver &receiver) {
+        std::unique_ptr<TCamFrameDecoder> decoder = makeDecoder ? makeDecoder() : std::make_unique<TCamImageFrameDecoder>();
         return std::unique_ptr<CamStreamThread>(
-            std::make_unique<HttpCamStreamThread>(settings, context, receiver, options));
+            std::make_unique<HttpCamStreamThread>(settings, context, receiver, options, std::move(decoder)));
     };
 }

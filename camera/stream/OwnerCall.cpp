@@ -45,6 +45,11 @@ struct OwnerCall::Ticket
 
 OwnerCall::Handle OwnerCall::Queue(QObject *context, std::function<void()> fn)
 {
+    return Queue(context, Releasing([fn = std::move(fn)](const std::function<void()> &) { fn(); }));
+}
+
+OwnerCall::Handle OwnerCall::Queue(QObject *context, Releasing fn)
+{
     if (!context)
         return nullptr;
     auto pending = std::make_shared<Pending>();
@@ -66,8 +71,9 @@ OwnerCall::Handle OwnerCall::Queue(QObject *context, std::function<void()> fn)
                     return;
                 p.state = Pending::State::Running;
             }
+            const std::function<void()> release = [&p] { p.finish(Pending::State::Done); };
             try {
-                fn();
+                fn(release);
             } catch (...) {
                 // A handler's exception must not cross into the event loop; the call still counts as run.
             }

@@ -21,6 +21,10 @@ public:
 
     // Worker side. Queues fn on the context's thread; a null handle when cancelled or not queued.
     Handle Queue(QObject *context, std::function<void()> fn);
+    // The same for a function that may release the worker before it ends, by calling the function it is
+    // given: the worker's Wait then returns true at once while fn goes on on the owner's thread.
+    using Releasing = std::function<void(const std::function<void()> &release)>;
+    Handle Queue(QObject *context, Releasing fn);
     // Worker side, without locks held. True when fn ran to its end (an exception from fn counts as run
     // and is swallowed), false when cancelled or dropped.
     bool Wait(const Handle &handle);

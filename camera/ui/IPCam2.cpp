@@ -36,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -156,7 +157,9 @@ void TIPCam2::Connect()
     m_lastFrameTime = m_clock.now();
     if (!m_streamFactory)
         return;
-    m_thread = m_streamFactory(streamSettings(), this, *this);
+    const CamStreamSettings settings = streamSettings();
+    m_thread = m_streamFactory(settings, this, *this);
+    m_decodeAsked = settings.decode;
     if (m_thread)
         m_thread->Start();
 }
@@ -202,7 +205,7 @@ CamStreamSettings TIPCam2::streamSettings() const
     s.proxyUserName = ProxyUserName();
     s.proxyPassword = ProxyPassword();
     s.httpVersion = HTTPVersion();
-    s.decode = LiveVideo() || MotionDetection();
+    s.decode = pictureNeeded();
     s.width = width();
     s.height = height();
     s.framePause = FramePause();
@@ -442,12 +445,42 @@ void TIPCam2::ApplySetting(SettingEffect effect, const std::function<void()> &st
     store();
 }
 
+bool TIPCam2::pictureOnScreen() const
+{
+    if (!LiveVideo() || !isVisible())
+        return false;
+    const QWidget *top = window();
+    if (top->isMinimized())
+        return false;
+    if (const QWindow *handle = top->windowHandle(); handle && !handle->isExposed())
+        return false;
+    return !visibleRegion().isEmpty();
+}
+
+bool TIPCam2::pictureNeeded() const
+{
+    return MotionDetection() || pictureOnScreen() || isSignalConnected(QMetaMethod::fromSignal(&TIPCam2::OnNewBitmap));
+}
+
 void TIPCam2::applyStreamPictureFlags()
 {
     if (!m_thread)
         return;
-    m_thread->SetDecode(LiveVideo() || MotionDetection());
+    m_decodeAsked = pictureNeeded();
+    m_thread->SetDecode(m_decodeAsked);
+    // The detector analyses what is shown: at the control's size while live video is on.
     m_thread->SetScale(LiveVideo());
+}
+
+void TIPCam2::followPictureDemand()
+{
+    if (!m_thread)
+        return;
+    const bool needed = pictureNeeded();
+    if (needed == m_decodeAsked)
+        return;
+    m_decodeAsked = needed;
+    m_thread->SetDecode(needed);
 }
 
 void TIPCam2::applyRetentionLimits()
@@ -496,17 +529,50 @@ void TIPCam2::stopTitlesClient()
 
 // --- Reports of the workers -------------------------------------------------------------------------
 
+TCamFrame TIPCam2::takeFrame(const TCamFrame &lent, QByteArray &bytes)
+{
+    if (lent.swappableBytes && lent.swappableBytes->size() == lent.size) {
+        // The stream thread copies its next frame into the memory of a frame handled before.
+        bytes.swap(*lent.swappableBytes);
+        lent.swappableBytes->swap(m_spareBytes);
+    } else {
+        bytes = QByteArray(reinterpret_cast<const char *>(lent.data), qMax(lent.size, 0));
+    }
+    TCamFrame own;
+    own.data = reinterpret_cast<const uchar *>(bytes.constData());
+    own.size = int(bytes.size());
+    own.width = lent.width;
+    own.height = lent.height;
+    if (lent.image && (LiveVideo() || MotionDetection())) {
+        // The stream thread decodes the next frame into whatever picture it gets back.
+        if (lent.swappable)
+            m_bitmap->Swap(*lent.swappable);
+        else
+            m_bitmap->Assign(*lent.image);
+        own.image = m_bitmap.get();
+    }
+    if (lent.release)
+        lent.release();
+    return own;
+}
+
 void TIPCam2::CamFrame(const TCamFrame &frame)
 {
     guarded([&] {
         if (!m_thread || !frame.data)
             return;
+        // The stream thread reads and decodes the next frame while this one is analysed, shown and
+        // recorded.
+        QByteArray bytes;
+        const TCamFrame own = takeFrame(frame, bytes);
         endErrorRun();
         if (!m_isConnected) {
             DoConnect();
             DoChangeFrameSize();
         }
-        DoNewFrame(frame);
+        DoNewFrame(own);
+        m_spareBytes.swap(bytes);
+        followPictureDemand();
     });
 }
 
@@ -604,8 +670,7 @@ void TIPCam2::DoNewFrame(const TCamFrame &frame)
     bool motion = false;
     const int size = qMax(frame.size, 0);
     m_counters.LastFrameSize = size;
-    // The frame's bytes and picture belong to the stream thread: a handler that disconnects frees them,
-    // and what is left of this frame is then not handled.
+    // A handler that disconnects ends the handling of this frame: what is left of it is not handled.
     const quint64 stream = m_streamGeneration;
     const auto streamGone = [&] { return m_streamGeneration != stream; };
     DoStatus(TCamStatus::stConnected);
@@ -625,7 +690,9 @@ void TIPCam2::DoNewFrame(const TCamFrame &frame)
     }
 
     if ((LiveVideo() || MotionDetection()) && frame.image) {
-        m_bitmap->Assign(*frame.image);
+        // A frame of the stream thread arrives with its picture already taken into the frame image.
+        if (frame.image != m_bitmap.get())
+            m_bitmap->Assign(*frame.image);
         // The detector sees the picture as the camera sent it, before turning, mirroring and titles.
         if (MotionDetection()) {
             motion = m_detector->Detect(m_bitmap.get());
@@ -670,9 +737,11 @@ void TIPCam2::DoDropFrame(const uchar *, int size)
 void TIPCam2::DoNewBitmap(TCamImage *image)
 {
     DrawTitles(image);
-    // Each shown frame is painted at once, not when the event loop gets round to it.
-    if (LiveVideo())
-        repaint();
+    // A paint is asked for, not made: the stream thread does not wait for it, and frames that come
+    // faster than the window is painted are painted once. Nothing is painted while the picture is not
+    // on the screen.
+    if (pictureOnScreen())
+        update();
     emit OnNewBitmap(this, image);
 }
 
@@ -732,6 +801,7 @@ void TIPCam2::DoTimer()
     }
 
     m_counters.Tick(m_isConnected);
+    followPictureDemand();
     emit OnTimer(this);
 
     const QDateTime now = m_clock.now();
@@ -874,7 +944,8 @@ void TIPCam2::DrawOffline()
 {
     if (!m_bitmap)
         return;
-    m_bitmap->SetSize(width(), height());
+    // In the plain form, so that whatever OnDrawOffline draws looks as it always has.
+    m_bitmap->SetSize(width(), height(), TCamImage::PixelFormat::Bgr24);
     if (isSignalConnected(QMetaMethod::fromSignal(&TIPCam2::OnDrawOffline))) {
         DoDrawOffline(m_bitmap.get());
         return;
@@ -947,7 +1018,31 @@ void TIPCam2::resizeEvent(QResizeEvent *event)
 
 void TIPCam2::paintEvent(QPaintEvent *)
 {
-    guarded([this] { Paint(); });
+    guarded([this] {
+        Paint();
+        // A window that comes into view is painted: its frames are decoded again from now on.
+        followPictureDemand();
+    });
+}
+
+// Whether the picture is on the screen decides whether frames are decoded.
+void TIPCam2::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    guarded([this] { followPictureDemand(); });
+}
+
+void TIPCam2::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    guarded([this] { followPictureDemand(); });
+}
+
+void TIPCam2::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        guarded([this] { followPictureDemand(); });
 }
 
 void TIPCam2::mousePressEvent(QMouseEvent *event)

@@ -162,6 +162,8 @@ public:
     void FreeSpaceUnknownReport(const QString &folder);
 
 signals:
+    // OnNewBitmap's frame image is in either of TCamImage's forms (a live frame usually in the window's
+    // own; RowTable and the drawing helpers work the same on both); OnDrawOffline's in the plain one.
     void OnStatus(TIPCam2 *sender, TCamStatus status);
     void OnMode(TIPCam2 *sender, TModes mode);
     void OnError(TIPCam2 *sender, int errorCode);
@@ -225,6 +227,9 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // The control wants every key, Tab included.
     bool focusNextPrevChild(bool next) override;
 
@@ -248,7 +253,18 @@ private:
 
     CamStreamSettings streamSettings() const;
     void endErrorRun();
+    // The picture is on the screen: live video on, the control shown, its window neither minimised nor
+    // hidden from view, and some of it not covered by other widgets.
+    bool pictureOnScreen() const;
+    // Something wants the frames decoded: the detector, the picture on the screen, or a receiver of
+    // OnNewBitmap. Otherwise the stream thread hands over the camera's bytes alone.
+    bool pictureNeeded() const;
     void applyStreamPictureFlags();
+    // Tells the stream thread whether to decode when that changed since it was last told.
+    void followPictureDemand();
+    // What this frame needs of the stream thread (the bytes, the picture), taken before the thread is
+    // released to go on with the next frame; the record returned is the control's own.
+    TCamFrame takeFrame(const TCamFrame &lent, QByteArray &bytes);
     void applyRetentionLimits();
     void applyRetentionFolder();
     void startTitlesClient();
@@ -280,6 +296,10 @@ private:
     quint64 m_streamGeneration = 0;
     bool m_pressed = false;
     bool m_doubleClicked = false;
+    // What the stream thread was last told about decoding.
+    bool m_decodeAsked = false;
+    // The bytes of the last frame handled, given back to the stream thread for a later frame.
+    QByteArray m_spareBytes;
 
     CamCounters m_counters;
     QDateTime m_lastFrameTime;

@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
-TBuffer::TBuffer(qsizetype initialCapacity)
+TBuffer::TBuffer(qsizetype initialCapacity) : m_block(initialCapacity)
 {
-    if (initialCapacity > 0) {
-        m_block = new uchar[size_t(initialCapacity)];
-        m_capacity = initialCapacity;
-    }
-    m_read = m_write = m_block;
+    m_read = m_write = m_block.data();
 }
 
-TBuffer::~TBuffer()
-{
-    delete[] m_block;
-}
+TBuffer::~TBuffer() = default;
 
 qsizetype TBuffer::Reserve(qsizetype n)
 {
@@ -24,29 +18,34 @@ qsizetype TBuffer::Reserve(qsizetype n)
     if (n <= 0)
         return length;
     if (length == 0)
-        m_read = m_write = m_block;
-    const qsizetype consumed = m_read - m_block;
-    const qsizetype tail = m_capacity - consumed - length;
+        m_read = m_write = m_block.data();
+    const qsizetype consumed = m_read - m_block.data();
+    const qsizetype tail = m_block.size() - consumed - length;
     if (n > tail) {
         const qsizetype needed = length + n;
         if (needed < length)
             throw std::bad_alloc();
-        if (needed <= m_capacity && consumed >= length) {
-            std::memmove(m_block, m_read, size_t(length));
+        if (needed <= m_block.size() && consumed >= length) {
+            std::memmove(m_block.data(), m_read, size_t(length));
+            m_read = m_block.data();
+            m_write = m_read + length;
         } else {
-            const qsizetype capacity = std::max(needed, m_capacity > 0 ? m_capacity * 2 : needed);
-            uchar *block = new uchar[size_t(capacity)];
-            if (length > 0)
-                std::memcpy(block, m_read, size_t(length));
-            delete[] m_block;
-            m_block = block;
-            m_capacity = capacity;
+            reallocate(std::max(needed, m_block.size() > 0 ? m_block.size() * 2 : needed));
         }
-        m_read = m_block;
-        m_write = m_block + length;
     }
     m_write += n;
     return GetLength();
+}
+
+void TBuffer::reallocate(qsizetype capacity)
+{
+    const qsizetype length = GetLength();
+    PageMemory::Block block(capacity);
+    if (length > 0)
+        std::memcpy(block.data(), m_read, size_t(length));
+    m_block = std::move(block);
+    m_read = m_block.data();
+    m_write = m_read + length;
 }
 
 qsizetype TBuffer::Unreserve(qsizetype n)
@@ -80,5 +79,13 @@ uchar *TBuffer::Take(qsizetype n)
 
 void TBuffer::Clear()
 {
-    m_read = m_write = m_block;
+    m_read = m_write = m_block.data();
+}
+
+void TBuffer::ShrinkTo(qsizetype bound)
+{
+    const qsizetype length = GetLength();
+    const qsizetype capacity = std::max<qsizetype>(std::max<qsizetype>(bound, 0), length);
+    if (capacity < m_block.size())
+        reallocate(capacity);
 }

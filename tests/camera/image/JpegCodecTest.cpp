@@ -337,6 +337,61 @@ TEST_F(JpegCodecTest, MissingLibraryLeavesEverythingUntouched)
     EXPECT_TRUE(ReadJpegSize(data(jpeg), jpeg.size(), &width, &height));
 }
 
+TEST_F(JpegCodecTest, ScaledSizeIsTheSmallestThatStillCoversTheWantedSize)
+{
+    const struct
+    {
+        QSize picture, wanted, decoded;
+    } cases[] = {
+        {{1920, 1080}, {480, 270}, {480, 270}},     // a quarter exactly: a 4 x 4 view on a 1080p monitor
+        {{1920, 1080}, {481, 270}, {720, 405}},     // one pixel more: the next step, 3/8
+        {{1920, 1080}, {500, 300}, {720, 405}},
+        {{1920, 1080}, {960, 540}, {960, 540}},
+        {{1920, 1080}, {1000, 100}, {1200, 675}},   // the wider side decides
+        {{1920, 1080}, {240, 135}, {240, 135}},     // an eighth, the smallest step
+        {{1920, 1080}, {100, 50}, {240, 135}},      // below it: still the smallest step
+        {{1000, 750}, {125, 94}, {125, 94}},        // scaled sides round up
+        {{1920, 1080}, {1920, 1080}, {1920, 1080}}, // the picture's own size
+        {{1920, 1080}, {2400, 1350}, {1920, 1080}}, // larger: the whole picture
+        {{1920, 1080}, {1920, 540}, {1920, 1080}},  // as wide as the picture
+        {{1920, 1080}, {0, 0}, {1920, 1080}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JpegScaledSize(c.picture.width(), c.picture.height(), c.wanted.width(), c.wanted.height()), c.decoded)
+            << c.wanted.width() << "x" << c.wanted.height();
+
+    ASSERT_FALSE(InitJpegCodec("libturbojpeg-not-installed.so.0"));
+    EXPECT_EQ(JpegScaledSize(1920, 1080, 480, 270), QSize(1920, 1080)) << "without the codec: the whole picture";
+}
+
+TEST_F(JpegCodecTest, DecoderKeepsItsHandleAndOutlivesTheBinding)
+{
+    const QByteArray first = JpegFromImage(bandedPicture(40, 30));
+    const QByteArray second = JpegFromImage(bandedPicture(64, 48));
+    JpegDecoder decoder;
+    std::vector<uchar> pixels(size_t(TCamImage::StrideFor(64)) * 48);
+    int width = 0, height = 0;
+    // One decoder, frame after frame.
+    for (const QByteArray *jpeg : {&first, &second, &first}) {
+        ASSERT_TRUE(decoder.readHeader(data(*jpeg), jpeg->size(), &width, &height));
+        ASSERT_TRUE(decoder.decodeBgrBottomUp(data(*jpeg), jpeg->size(), pixels.data(), width, height,
+                                              TCamImage::StrideFor(width)));
+    }
+    // A binding released and made again: the decoder goes on with a handle of the new one, and without
+    // a binding it fails without effect.
+    ASSERT_FALSE(InitJpegCodec("libturbojpeg-not-installed.so.0"));
+    EXPECT_FALSE(decoder.isReady());
+    EXPECT_FALSE(decoder.readHeader(data(second), second.size(), &width, &height));
+    ASSERT_TRUE(InitJpegCodec());
+    ASSERT_TRUE(decoder.readHeader(data(second), second.size(), &width, &height));
+    EXPECT_EQ(width, 64);
+    EXPECT_TRUE(decoder.decode(data(second), second.size(), pixels.data(), 32, 24, 4 * 32, JpegPixelLayout::BgrxTopDown))
+        << "a scaled size, in 32 bits";
+    EXPECT_EQ(pixels[3], 255);
+    EXPECT_FALSE(decoder.decode(data(second), second.size(), pixels.data(), 32, 24, 3 * 32, JpegPixelLayout::BgrxTopDown))
+        << "rows too short for 4 bytes a pixel";
+}
+
 TEST_F(JpegCodecTest, ReadJpegSize)
 {
     const QByteArray jpeg = JpegFromImage(bandedPicture(37, 21));

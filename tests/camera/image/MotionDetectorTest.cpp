@@ -285,6 +285,48 @@ TEST_F(MotionDetectorTest, OutlinesChangedCellsInRed)
             ASSERT_FALSE(PicturePixel(frame, x, y) == kRed);
 }
 
+TEST_F(MotionDetectorTest, WindowFormGivesTheSameDecisionsOutlinesAndMarks)
+{
+    // Frames with a block moving over a gradient, analysed once in the plain form and once in the
+    // window's form by a second detector with the same settings.
+    TMotionDetector windowDetector(clock);
+    windowDetector.SetColumns(32);
+    windowDetector.SetRows(24);
+    std::vector<Decision> windowDecisions;
+    windowDetector.OnMotion = [&](TMotionDetector *, double intensity) { windowDecisions.push_back({true, intensity}); };
+    windowDetector.OnNoMotion = [&](TMotionDetector *, double intensity) { windowDecisions.push_back({false, intensity}); };
+    for (TMotionDetector *d : {&detector, &windowDetector}) {
+        d->SetGlobalSensitivity(4);
+        d->ShowGrid = true;
+    }
+    TCamImage window;
+    for (int f = 0; f < 6; ++f) {
+        frame.SetSize(317, 239);
+        for (int m = 0; m < frame.Height(); ++m)
+            for (int x = 0; x < frame.Width(); ++x)
+                SetMemoryPixel(frame, x, m, {x * 255 / 317, m, (x + m) & 0xFF});
+        for (int m = 40; m < 100; ++m)
+            for (int x = 20 + 30 * f; x < 70 + 30 * f; ++x)
+                SetMemoryPixel(frame, x, m, {250, 250, 250});
+        window.Assign(frame);
+        window.SetFormat(TCamImage::PixelFormat::Rgb32);
+        detector.Detect(&frame);
+        windowDetector.Detect(&window);
+        EXPECT_EQ(windowDetector.MeanLuminance(), detector.MeanLuminance()) << "frame " << f;
+        for (int y = 0; y < frame.Height(); ++y)
+            for (int x = 0; x < frame.Width(); ++x)
+                ASSERT_EQ(PicturePixel(window, x, y), PicturePixel(frame, x, y)) << "frame " << f << " at " << x << "," << y;
+    }
+    ASSERT_EQ(windowDecisions.size(), decisions.size());
+    int motion = 0;
+    for (size_t i = 0; i < decisions.size(); ++i) {
+        EXPECT_EQ(windowDecisions[i].motion, decisions[i].motion) << i;
+        EXPECT_EQ(windowDecisions[i].intensity, decisions[i].intensity) << i;
+        motion += decisions[i].motion ? 1 : 0;
+    }
+    EXPECT_GT(motion, 0) << "the block's moves are motion";
+}
+
 TEST_F(MotionDetectorTest, GridMarksCornerPixelsAfterSumming)
 {
     detector.ShowGrid = true;

@@ -13,13 +13,13 @@ void PrintTo(const Bgr &value, std::ostream *os)
 
 Bgr MemoryPixel(const TCamImage &image, int x, int m)
 {
-    const uchar *p = image.RowTable()[m] + x * 3;
+    const uchar *p = image.RowTable()[m] + x * image.PixelBytes();
     return {p[0], p[1], p[2]};
 }
 
 void SetMemoryPixel(TCamImage &image, int x, int m, Bgr value)
 {
-    uchar *p = image.RowTable()[m] + x * 3;
+    uchar *p = image.RowTable()[m] + x * image.PixelBytes();
     p[0] = uchar(value.b);
     p[1] = uchar(value.g);
     p[2] = uchar(value.r);

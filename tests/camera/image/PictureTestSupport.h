@@ -17,7 +17,7 @@ struct Bgr
 };
 void PrintTo(const Bgr &value, std::ostream *os);
 
-// Memory order: m = 0 is the bottom row as displayed.
+// Memory order: m = 0 is the bottom row as displayed (in either of the picture's forms).
 Bgr MemoryPixel(const TCamImage &image, int x, int m);
 void SetMemoryPixel(TCamImage &image, int x, int m, Bgr value);
 // Picture order: y = 0 is the top row as displayed.

@@ -77,6 +77,26 @@ TEST(RowSums, CellTotalsPerChannel)
         }
 }
 
+TEST(RowSums, FourBytePixelsLeaveTheFourthByteOut)
+{
+    for (int width : {1, 8, 9, 17, 101})
+        for (int cellWidth : {1, 5, 8, 9, 101}) {
+            if (cellWidth > width)
+                continue;
+            // The same colours as 3-byte and as 4-byte pixels; the fourth byte is large so that it would
+            // show in any total.
+            std::vector<quint32> three(size_t(width) * 3), four(size_t(width) * 4, 60000);
+            for (int x = 0; x < width; ++x)
+                for (int channel = 0; channel < 3; ++channel)
+                    three[size_t(x * 3 + channel)] = four[size_t(x * 4 + channel)] = quint32((x * 31 + channel * 7) % 1000);
+            const int cells = (width + cellWidth - 1) / cellWidth;
+            std::vector<quint64> expected(size_t(cells) * 3), found(size_t(cells) * 3, 99);
+            SumCellColumns(three.data(), width, cellWidth, expected.data());
+            SumCellColumns(four.data(), width, cellWidth, found.data(), 4);
+            EXPECT_EQ(found, expected) << "width " << width << " cell " << cellWidth;
+        }
+}
+
 TEST(RowSums, DetectorMeansMatchAPlainCount)
 {
     // Mean luminance of the cells computed naively, for sizes and grids that give narrow last columns,

@@ -642,6 +642,61 @@ TEST_F(StreamReader, OwnerMayStopTheReaderInsideTheFrameHandler)
     EXPECT_EQ(seenAfterStop, jpeg);
 }
 
+TEST_F(StreamReader, ReleasedHandOffLetsTheReaderGoOnWhileTheOwnerWorks)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript(FakeCamera::repeatingStream(SmallJpeg(), 5));
+    MakeReader();
+    reader->SetDecode(true);
+    const auto decodes = [&] {
+        QMutexLocker lock(&decoder->mutex);
+        return decoder->calls.size();
+    };
+    bool wentOn = false;
+    receiver.onFrame = [&](const TCamFrame &frame) {
+        if (receiver.count(Kind::Frame) != 1)
+            return;
+        EXPECT_EQ(frame.swappable, decoder->picture()) << "the decoder's picture may be swapped away";
+        ASSERT_NE(frame.swappableBytes, nullptr);
+        EXPECT_EQ(*frame.swappableBytes, SmallJpeg()) << "and so may the frame's bytes";
+        EXPECT_EQ(reinterpret_cast<const char *>(frame.data), frame.swappableBytes->constData());
+        // Released, the reader decodes the next frame while the handler still runs (without the release
+        // it would wait for the handler, and this wait would never end).
+        ASSERT_TRUE(frame.release);
+        frame.release();
+        wentOn = waitWithoutEvents([&] { return decodes() >= 2; });
+    };
+    reader->Resume();
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
+    reader->Stop();
+    EXPECT_TRUE(wentOn);
+}
+
+TEST_F(StreamReader, BufferGivesBackWhatAnOversizeFrameMadeItGrowTo)
+{
+    ASSERT_TRUE(camera.start());
+    // 3 MB of one frame end the first connection; then ordinary frames.
+    const QByteArray oversize = "--" + kBoundary + "\r\nContent-Type: image/jpeg\r\n\r\n\xFF\xD8"
+                                + QByteArray(3 * 1024 * 1024, 'x');
+    FakeCamera::Script frames = FakeCamera::repeatingStream(SmallJpeg(), 5);
+    camera.setScripts({{{Step::send(FakeCamera::multipartHead(kBoundary)), Step::send(oversize, 65536), Step::hold()}},
+                       frames});
+    // The reader pauses after the connection that gave no frame: its buffer then still holds what the
+    // oversize frame made it grow to.
+    std::atomic<qsizetype> grownTo{0};
+    options.pauseHook = [&](int ms) {
+        grownTo = qMax(grownTo.load(), reader ? reader->BufferCapacity() : 0);
+        return qMin(ms, 1);
+    };
+    MakeReader();
+    reader->Resume();
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 5; }));
+    EXPECT_GT(grownTo, THTTPInputThread::kMaxBufferedBytes);
+    EXPECT_LE(reader->BufferCapacity(), THTTPInputThread::kKeptBufferBytes);
+    EXPECT_EQ(receiver.data(Kind::Frame).first(), SmallJpeg());
+    reader->Stop();
+}
+
 TEST_F(StreamReader, DestroyedWindowReleasesTheHandOff)
 {
     ASSERT_TRUE(camera.start());

@@ -38,6 +38,28 @@ TEST_F(OwnerCallTest, RunsOnTheOwnerThreadAndWaitsForIt)
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+TEST_F(OwnerCallTest, CallMayReleaseTheWorkerBeforeItEnds)
+{
+    std::atomic<bool> workerBack{false};
+    bool workerReturnedMeanwhile = false;
+    bool ranToItsEnd = false;
+    auto result = std::async(std::launch::async, [&] {
+        const bool ran = call.Wait(call.Queue(&owner, OwnerCall::Releasing([&](const std::function<void()> &release) {
+            release();
+            // The worker is back before this call is over.
+            workerReturnedMeanwhile = waitWithoutEvents([&] { return workerBack.load(); });
+            release();  // a second release changes nothing
+            ranToItsEnd = true;
+        })));
+        workerBack = true;
+        return ran;
+    });
+    ASSERT_TRUE(waitFor([&] { return Ready(result); }));
+    EXPECT_TRUE(result.get()) << "a released call counts as run";
+    EXPECT_TRUE(workerReturnedMeanwhile);
+    EXPECT_TRUE(ranToItsEnd);
+}
+
 TEST_F(OwnerCallTest, CancelReleasesTheWorkerAndTheCallNeverRuns)
 {
     bool ran = false;

@@ -51,12 +51,12 @@ public:
         return true;
     }
     bool CodecLoaded() override { return codecLoaded; }
-    const TCamImage *Decode(const uchar *, int, int jpegWidth, int jpegHeight, bool scale, int targetWidth,
-                            int targetHeight) override
+    TCamImage *Decode(const uchar *, int, int jpegWidth, int jpegHeight, bool scale, int targetWidth,
+                      int targetHeight) override
     {
         QMutexLocker lock(&mutex);
         calls.append({jpegWidth, jpegHeight, scale, targetWidth, targetHeight});
-        return picture();
+        return reinterpret_cast<TCamImage *>(&m_picture);
     }
 
     // What Decode lends; only compared, never read.

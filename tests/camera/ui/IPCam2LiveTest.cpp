@@ -9,6 +9,7 @@
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
 #include "Printers.h"
+#include "stream/CamImageFrameDecoder.h"
 #include "stream/HttpCamStream.h"
 #include "TempExeDir.h"
 #include "TestJpeg.h"
@@ -18,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,8 @@ protected:
 TEST_F(IPCam2LiveTest, ReceivesFramesAndDisconnectsFromInsideAHandOff)
 {
     auto cam = makeCam();
+    // On the screen, so that its frames are decoded.
+    cam->show();
     QSignalSpy connected(cam.get(), &TIPCam2::OnConnect);
     int frames = 0;
     bool sameBytes = true;
@@ -84,7 +88,7 @@ TEST_F(IPCam2LiveTest, ReceivesFramesAndDisconnectsFromInsideAHandOff)
         ++frames;
         sameBytes = sameBytes && QByteArray(reinterpret_cast<const char *>(data), size) == jpeg;
         if (frames == 5) {
-            // The reader waits inside this very hand-off; the control must still stop it at once.
+            // Inside the handling of a frame; the control must still stop the reader at once.
             QElapsedTimer timer;
             timer.start();
             sender->Disconnect();
@@ -215,4 +219,97 @@ TEST_F(IPCam2LiveTest, CameraFailingEveryAttemptLogsTheRunNotEveryAttempt)
         EXPECT_EQ(texts[2], QStringLiteral("%1 (всего подряд: %2)").arg(text).arg(errors.count())) << c.name;
         EXPECT_EQ(texts[3], QStringLiteral("Соединение разорвано"));
     }
+}
+
+namespace {
+
+// The frame image's decoder, watched: the size each picture came out of the decoder at, for the target
+// size it was asked for.
+struct DecodeNotes
+{
+    struct Note
+    {
+        QSize target, decoded, lent;
+    };
+    QMutex mutex;
+    QList<Note> notes;
+
+    QList<Note> taken()
+    {
+        QMutexLocker lock(&mutex);
+        return notes;
+    }
+};
+
+class WatchedDecoder final : public TCamFrameDecoder
+{
+public:
+    explicit WatchedDecoder(std::shared_ptr<DecodeNotes> notes) : m_notes(std::move(notes)) {}
+
+    bool IsCompleteJpeg(const uchar *data, int size) override { return m_inner.IsCompleteJpeg(data, size); }
+    bool ReadJpegSize(const uchar *data, int size, int *width, int *height) override
+    {
+        return m_inner.ReadJpegSize(data, size, width, height);
+    }
+    bool CodecLoaded() override { return m_inner.CodecLoaded(); }
+    TCamImage *Decode(const uchar *data, int size, int jpegWidth, int jpegHeight, bool scale, int targetWidth,
+                      int targetHeight) override
+    {
+        TCamImage *picture = m_inner.Decode(data, size, jpegWidth, jpegHeight, scale, targetWidth, targetHeight);
+        QMutexLocker lock(&m_notes->mutex);
+        m_notes->notes.append({QSize(targetWidth, targetHeight), m_inner.DecodedSize(),
+                               picture ? QSize(picture->Width(), picture->Height()) : QSize()});
+        return picture;
+    }
+
+private:
+    TCamImageFrameDecoder m_inner;
+    std::shared_ptr<DecodeNotes> m_notes;
+};
+
+} // namespace
+
+TEST_F(IPCam2LiveTest, TheControlsSizeChoosesTheScaledDecode)
+{
+    // A 640 x 480 camera shown at sizes smaller than, equal to and larger than its picture, and zoomed.
+    camera.setScript(FakeCamera::repeatingStream(MakeTestJpeg(640, 480, 3), 10));
+    auto notes = std::make_shared<DecodeNotes>();
+    FakeClock clock;
+    LiveCam cam(nullptr, clock,
+                HttpCamStreamFactory(THTTPInputThread::Options(), [notes] { return std::make_unique<WatchedDecoder>(notes); }));
+    cam.SetHost(QStringLiteral("127.0.0.1"));
+    cam.SetPort(camera.port());
+    cam.SetFramePause(5);
+    cam.resize(160, 120);
+    cam.show();
+    cam.Connect();
+    const struct
+    {
+        const char *name;
+        QSize control, decoded;
+    } cases[] = {
+        {"a quarter: decoded at a quarter", {160, 120}, {160, 120}},
+        {"between two steps: the larger one, stretched", {200, 150}, {240, 180}},
+        {"zoomed to half: decoded at half", {320, 240}, {320, 240}},
+        {"the picture's own size: whole", {640, 480}, {640, 480}},
+        {"larger: whole, stretched", {800, 600}, {640, 480}},
+    };
+    for (const auto &c : cases) {
+        cam.resize(c.control);
+        // Two frames decoded for the new size: the first may have been asked for before it.
+        qsizetype seen = notes->taken().size();
+        ASSERT_TRUE(waitFor([&] {
+            const auto all = notes->taken();
+            qsizetype matching = 0;
+            for (qsizetype i = seen; i < all.size(); ++i)
+                matching += all[i].target == c.control ? 1 : 0;
+            return matching >= 2;
+        })) << c.name;
+        const auto note = notes->taken().last();
+        EXPECT_EQ(note.decoded, c.decoded) << c.name;
+        EXPECT_EQ(note.lent, c.control) << c.name << ": the picture lent has the control's size";
+        ASSERT_TRUE(waitFor([&] { return cam.lastPicture == c.control; })) << c.name;
+        EXPECT_EQ(cam.Bitmap()->Format(), TCamImage::PixelFormat::Rgb32) << c.name << ": in the window's own form";
+    }
+    cam.Disconnect();
 }

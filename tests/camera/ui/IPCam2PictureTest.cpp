@@ -292,6 +292,153 @@ TEST_F(IPCam2PictureTest, PtzBarTakesTheBottomOfTheWindow)
     EXPECT_TRUE(redAboveBar);
 }
 
+// A control that counts its paints.
+class PaintCountingCam : public TestCam
+{
+public:
+    using TestCam::TestCam;
+    int paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++paints;
+        TestCam::Paint();
+    }
+};
+
+TEST_F(IPCam2PictureTest, NewFramesAskForAPaintAndHiddenControlsNeitherPaintNorDecode)
+{
+    auto counting = std::make_unique<PaintCountingCam>(nullptr, clock, FakeCamStream::Factory(stream));
+    PaintCountingCam &control = *counting;
+    cam = std::move(counting);
+    cam->show();
+    connectWithFrame(white.get());
+    ASSERT_TRUE(waitFor([&] { return control.paints > 0; }));
+    // On the screen: frames are decoded.
+    ASSERT_TRUE(waitFor([&] {
+        deliverFrame(white.get());
+        return stream->settings.decode || stream->calls.contains(QStringLiteral("SetDecode 1"));
+    }));
+
+    control.paints = 0;
+    for (int i = 0; i < 10; ++i)
+        deliverFrame(white.get());
+    EXPECT_EQ(control.paints, 0) << "a paint is asked for, not made while the frame is handed over";
+    ASSERT_TRUE(waitFor([&] { return control.paints > 0; }));
+    EXPECT_LT(control.paints, 10) << "frames that came meanwhile are painted together";
+
+    // Hidden, with nothing else wanting the picture: no paint, and the stream thread stops decoding.
+    stream->calls.clear();
+    cam->hide();
+    control.paints = 0;
+    for (int i = 0; i < 5; ++i)
+        deliverFrame(white.get());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control.paints, 0);
+    EXPECT_EQ(stream->calls, QStringList{QStringLiteral("SetDecode 0")});
+    // The detector wants every frame, shown or not.
+    cam->SetMotionDetection(true);
+    EXPECT_EQ(stream->calls.mid(1, 1), QStringList{QStringLiteral("SetDecode 1")});
+    cam->SetMotionDetection(false);
+    EXPECT_EQ(stream->calls.last(), QStringLiteral("SetScale 1"));
+    EXPECT_EQ(stream->calls.value(stream->calls.size() - 2), QStringLiteral("SetDecode 0"));
+    // Shown again, frames are decoded again.
+    stream->calls.clear();
+    cam->show();
+    ASSERT_TRUE(waitFor([&] {
+        deliverFrame(white.get());
+        return stream->calls.contains(QStringLiteral("SetDecode 1"));
+    }));
+}
+
+// The picture the stream thread lends for swapping is in the window's own form; what the control shows
+// of it must be exactly what it shows of the same picture in the plain form.
+TEST_F(IPCam2PictureTest, WindowFormFramesLookExactlyAsPlainOnes)
+{
+    const auto withBlock = [](const TCamImage &still) {
+        auto moved = std::make_unique<TCamImage>();
+        moved->Assign(still);
+        for (int m = 40; m < 150; ++m)
+            for (int x = 30; x < 190; ++x) {
+                uchar *p = moved->RowTable()[m] + moved->PixelBytes() * x;
+                p[0] = 30, p[1] = 200, p[2] = 240;
+            }
+        return moved;
+    };
+    // A picture with detail in every corner, so that a turn or a mirror shows.
+    auto still = solidImage(kW, kH, QColor(90, 120, 150));
+    for (int m = 0; m < kH; ++m)
+        for (int x = 0; x < kW; ++x) {
+            uchar *p = still->RowTable()[m] + 3 * x;
+            p[0] = uchar(x), p[1] = uchar(m), p[2] = uchar((x * m) >> 4);
+        }
+    const auto moved = withBlock(*still);
+    // A titles server that accepts and stays silent.
+    QTcpServer titlesServer;
+    ASSERT_TRUE(titlesServer.listen(QHostAddress::LocalHost, 0));
+    const struct
+    {
+        const char *name;
+        std::function<void(TIPCam2 &)> set;
+    } cases[] = {
+        {"caption at the top", [](TIPCam2 &) {}},
+        {"caption on its background at the bottom right",
+         [](TIPCam2 &c) {
+             c.SetCaptionPosition(TCaptionPosition::cpBottom);
+             c.SetCaptionAlign(TCaptionAlign::caRight);
+             c.SetCaptionTransparent(false);
+         }},
+        {"turned 90", [](TIPCam2 &c) { c.SetRotateAngle(90); }},
+        {"turned 180 and mirrored", [](TIPCam2 &c) { c.SetRotateAngle(180); c.SetReflectHorizontal(true); }},
+        {"mirrored top-bottom", [](TIPCam2 &c) { c.SetReflectVertical(true); }},
+        {"motion outlined, recording marks",
+         [](TIPCam2 &c) {
+             c.SetMotionDetection(true);
+             c.SetEnableRecording(true);
+         }},
+        {"titles over a darkened rectangle",
+         [&](TIPCam2 &c) {
+             c.SetTitlesServerIP(QStringLiteral("127.0.0.1"));
+             c.SetTitlesServerPort(titlesServer.serverPort());
+             c.SetTitlesRect({10, 10, 210, 110});
+             c.SetShowTitles(true);
+             c.SetTitlesLines({QStringLiteral("Касса 1"), QStringLiteral("чек 42: 1 234,50")});
+         }},
+    };
+    for (const auto &c : cases) {
+        const auto shown = [&](bool windowForm) {
+            auto log = std::make_shared<FakeCamStream::Log>();
+            TestCam control(nullptr, clock, FakeCamStream::Factory(log));
+            control.SetRecordDir(exeDir.filePath(QStringLiteral("rec")));
+            c.set(control);
+            control.Connect();
+            for (const TCamImage *picture : {still.get(), moved.get()}) {
+                TCamImage lent;
+                lent.Assign(*picture);
+                TCamFrame frame;
+                frame.data = reinterpret_cast<const uchar *>(jpeg.constData());
+                frame.size = int(jpeg.size());
+                frame.width = kW;
+                frame.height = kH;
+                frame.image = &lent;
+                if (windowForm) {
+                    lent.SetFormat(TCamImage::PixelFormat::Rgb32);
+                    frame.swappable = &lent;
+                }
+                log->owner->CamFrame(frame);
+            }
+            EXPECT_EQ(control.Bitmap()->Format(),
+                      windowForm ? TCamImage::PixelFormat::Rgb32 : TCamImage::PixelFormat::Bgr24) << c.name;
+            return control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage plain = shown(false);
+        const QImage window = shown(true);
+        ASSERT_EQ(plain.size(), QSize(kW, kH)) << c.name;
+        EXPECT_TRUE(plain == window) << c.name;
+    }
+}
+
 class IPCam2TitlesPictureTest : public IPCam2PictureTest
 {
 protected:

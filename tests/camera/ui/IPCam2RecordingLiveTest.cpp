@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +151,69 @@ TEST_F(IPCam2RecordingLiveTest, FakeCameraStreamIsRecordedFrameForFrame)
     recorded = cam->RecordFramesCount();
     EXPECT_EQ(cam->RecordingFault(), SceneRecorder::Fault::None);
     checkScenes();
+}
+
+// Counts the frames that came with a decoded picture.
+class PictureCountingCam final : public TIPCam2
+{
+public:
+    std::atomic<int> withPicture{0};
+
+protected:
+    void DoNewFrame(const TCamFrame &frame) override
+    {
+        withPicture += frame.image ? 1 : 0;
+        TIPCam2::DoNewFrame(frame);
+    }
+};
+
+TEST_F(IPCam2RecordingLiveTest, HiddenControlDecodesNothingAndRecordsEveryFrameAsSent)
+{
+    ASSERT_TRUE(camera.start());
+    QList<QByteArray> sent;
+    FakeCamera::Script script;
+    script.steps.append(FakeCamera::Step::send(FakeCamera::multipartHead("frame")));
+    for (int i = 0; i < 8; ++i) {
+        sent.append(MakeNumberedJpeg(MakeTestJpeg(160, 120, i), i));
+        script.steps.append(FakeCamera::Step::send(FakeCamera::multipartPart(sent.last(), "frame", true)));
+        script.steps.append(FakeCamera::Step::pause(15));
+    }
+    script.loopFrom = 1;
+    camera.setScript(script);
+
+    // Live video on but the control not shown, no detection: nothing needs the picture.
+    auto owned = std::make_unique<PictureCountingCam>();
+    PictureCountingCam &control = *owned;
+    cam = std::move(owned);
+    cam->SetHost(QStringLiteral("127.0.0.1"));
+    cam->SetPort(camera.port());
+    cam->SetPath(QStringLiteral("/"));
+    cam->SetRecordDir(exeDir.filePath(QStringLiteral("rec")));
+    cam->SetEnableRecording(true);
+    ASSERT_TRUE(cam->LiveVideo());
+    ASSERT_FALSE(cam->MotionDetection());
+    cam->Connect();
+    ASSERT_TRUE(waitFor([&] { return cam->RecordFramesCount() >= 20; }, 30000));
+    EXPECT_EQ(control.withPicture, 0) << "no frame of a hidden control is decoded";
+
+    // Shown, the same control decodes again.
+    cam->show();
+    ASSERT_TRUE(waitFor([&] { return control.withPicture > 0; }, 30000));
+    cam->Disconnect();
+    recorded = cam->RecordFramesCount();
+    checkScenes();
+    // Every frame handled is in a scene, byte for byte as the camera sent it.
+    qint64 stored = 0;
+    for (const auto &scene : readScenes(cameraFolder()))
+        for (const StoredFrame &frame : scene) {
+            const QByteArray bytes = scenetest::WithoutComment(frame.bytes);
+            const int number = JpegNumber(bytes);
+            ASSERT_GE(number, 0);
+            ASSERT_LT(number, sent.size());
+            EXPECT_EQ(bytes, sent[number]) << "frame " << stored;
+            ++stored;
+        }
+    EXPECT_EQ(stored, cam->FramesCount() - cam->DropFramesCount());
 }
 
 TEST_F(IPCam2RecordingLiveTest, FfmpegStreamIsRecordedFrameForFrame)

@@ -95,4 +95,29 @@ TEST(TBuffer, SteadyStreamNeverGrowsBeyondItsWorkingSet)
     EXPECT_EQ(Held(buffer), QByteArray(buffer.GetLength(), 'y'));
 }
 
+TEST(TBuffer, ShrinkGivesBackCapacityBeyondTheBoundAndKeepsTheBytes)
+{
+    TBuffer buffer;
+    buffer.Append(QByteArray(100000, 'z').constData(), 100000);
+    buffer.Skip(99990);
+    ASSERT_GE(buffer.GetCapacity(), 100000);
+    buffer.ShrinkTo(4096);
+    EXPECT_EQ(buffer.GetCapacity(), 4096);
+    EXPECT_EQ(Held(buffer), QByteArray(10, 'z'));
+    buffer.Append("!", 1);
+    EXPECT_EQ(Held(buffer), QByteArray(10, 'z') + "!");
+
+    // Never below what is held, never grown by a shrink.
+    buffer.ShrinkTo(4);
+    EXPECT_EQ(buffer.GetCapacity(), 11);
+    EXPECT_EQ(Held(buffer), QByteArray(10, 'z') + "!");
+    buffer.ShrinkTo(1 << 20);
+    EXPECT_EQ(buffer.GetCapacity(), 11);
+    buffer.Clear();
+    buffer.ShrinkTo(0);
+    EXPECT_EQ(buffer.GetCapacity(), 0);
+    EXPECT_EQ(buffer.Append("ab", 2), 2);
+    EXPECT_EQ(Held(buffer), "ab");
+}
+
 } // namespace
