@@ -41,11 +41,12 @@ bool TCamImage::SetSize(int width, int height, PixelFormat format)
     endPainting();
     const int stride = StrideFor(width, format);
     const qsizetype bytes = qsizetype(stride) * height;
-    m_bits.reset(bytes > 0 ? new uchar[bytes]() : nullptr);
+    m_bits = PageMemory::Block(bytes);
+    m_turnSpare = {};
     if (m_bits && format == PixelFormat::Rgb32) {
         // Black in the window's form has 255 in the fourth byte.
         for (qsizetype i = 3; i < bytes; i += 4)
-            m_bits[i] = 0xFF;
+            m_bits.data()[i] = 0xFF;
     }
     m_width = width;
     m_height = height;
@@ -56,7 +57,7 @@ bool TCamImage::SetSize(int width, int height, PixelFormat format)
         // Index 0 is the bottom row as displayed in either form.
         for (int i = 0; i < height; ++i) {
             const int memoryRow = format == PixelFormat::Rgb32 ? height - 1 - i : i;
-            m_rows[size_t(i)] = m_bits.get() + qsizetype(memoryRow) * stride;
+            m_rows[size_t(i)] = m_bits.data() + qsizetype(memoryRow) * stride;
         }
     }
     return true;
@@ -68,7 +69,7 @@ void TCamImage::Assign(const TCamImage &source)
         return;
     SetSize(source.Width(), source.Height(), source.Format());
     if (ImageSize() > 0)
-        std::memcpy(m_bits.get(), source.Bits(), size_t(ImageSize()));
+        std::memcpy(m_bits.data(), source.Bits(), size_t(ImageSize()));
 }
 
 void TCamImage::Swap(TCamImage &other)
@@ -81,7 +82,7 @@ void TCamImage::Swap(TCamImage &other)
     std::swap(m_height, other.m_height);
     std::swap(m_stride, other.m_stride);
     std::swap(m_format, other.m_format);
-    std::swap(m_bits, other.m_bits);
+    m_bits.swap(other.m_bits);
     std::swap(m_rows, other.m_rows);
 }
 
@@ -242,8 +243,11 @@ void TCamImage::Rotate(int centerX, int centerY, double angle)
 {
     if (m_width <= 0 || m_height <= 0)
         return;
-    TCamImage turned;
-    turned.SetSize(m_width, m_height, m_format);
+    // Turned into the memory the last turn left behind: a picture turned in every frame takes no new
+    // memory (fresh pages cost more than the turn itself at large sizes). Every pixel is written.
+    if (m_turnSpare.size() != m_bits.size())
+        m_turnSpare = PageMemory::Block(m_bits.size());
+    const auto turnedRow = [&](int m) { return m_turnSpare.data() + (m_rows[size_t(m)] - m_bits.data()); };
 
     const long double t = -static_cast<long double>(angle) * std::numbers::pi_v<long double> / 180.0L;
     const double s = static_cast<double>(std::sin(t));
@@ -255,20 +259,25 @@ void TCamImage::Rotate(int centerX, int centerY, double angle)
     for (int m = 0; m < m_height; ++m) {
         qint64 u = RoundHalfEven((centerX - centerX * c - (m - centerY) * s) * 65536);
         qint64 v = RoundHalfEven((centerY - centerX * s + (m - centerY) * c) * 65536);
-        uchar *to = turned.RowTable()[m];
+        uchar *to = turnedRow(m);
         for (int x = 0; x < m_width; ++x, to += step, u += dC, v += dS) {
-            // A negative position is outside, as the unsigned shift of the fixed-point value makes it.
-            if (u < 0 || v < 0)
-                continue;
+            if (step == 4)
+                to[3] = 0xFF;
             const qint64 sx = u >> 16;
             const qint64 sy = v >> 16;
-            if (sx >= m_width || sy >= m_height)
+            // A negative position is outside, as the unsigned shift of the fixed-point value makes it.
+            if (u < 0 || v < 0 || sx >= m_width || sy >= m_height) {
+                to[0] = to[1] = to[2] = 0;
                 continue;
+            }
             const uchar *from = m_rows[size_t(sy)] + sx * step;
             to[0] = from[0];
             to[1] = from[1];
             to[2] = from[2];
         }
     }
-    Swap(turned);
+    endPainting();
+    for (int m = 0; m < m_height; ++m)
+        m_rows[size_t(m)] = turnedRow(m);
+    m_bits.swap(m_turnSpare);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/JpegCodec.h"
+#include "PageMemory.h"
 
 #include <QColor>
 #include <QFont>
@@ -59,8 +60,8 @@ public:
     static int StrideFor(int width, PixelFormat format) { return format == PixelFormat::Rgb32 ? 4 * width : StrideFor(width); }
     static int PixelBytesOf(PixelFormat format) { return format == PixelFormat::Rgb32 ? 4 : 3; }
 
-    uchar *Bits() { return m_bits.get(); }
-    const uchar *Bits() const { return m_bits.get(); }
+    uchar *Bits() { return m_bits.data(); }
+    const uchar *Bits() const { return m_bits.data(); }
     // Row pointers in memory order (index 0 = bottom row as displayed).
     uchar *const *RowTable() { return m_rows.data(); }
     const uchar *const *RowTable() const { return m_rows.data(); }
@@ -172,7 +173,12 @@ private:
     int m_height = 0;
     int m_stride = 0;
     PixelFormat m_format = PixelFormat::Bgr24;
-    std::unique_ptr<uchar[]> m_bits;
+    // Whole pages for a picture of any size worth it: a stream thread's pictures go and come with its
+    // connections, and their memory goes back to the system each time rather than staying in the
+    // thread's share of the allocator.
+    PageMemory::Block m_bits;
+    // The memory of the picture as it was before the last Rotate, the next turn's target.
+    PageMemory::Block m_turnSpare;
     std::vector<uchar *> m_rows;
 
     QPen m_pen;

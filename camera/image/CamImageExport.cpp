@@ -92,7 +92,7 @@ QByteArray TCamImage::BitmapFileBytes() const
     put32(bytes, 0);  // colours used
     put32(bytes, 0);  // important colours
     if (imageBytes > 0)
-        bytes.append(reinterpret_cast<const char *>(m_bits.get()), qsizetype(imageBytes));
+        bytes.append(reinterpret_cast<const char *>(m_bits.data()), qsizetype(imageBytes));
     return bytes;
 }
 

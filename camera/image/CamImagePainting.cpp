@@ -44,7 +44,7 @@ QString withLineFeeds(const QString &text)
 
 QImage TCamImage::memoryImage() const
 {
-    return QImage(m_bits.get(), m_width, m_height, m_stride,
+    return QImage(m_bits.data(), m_width, m_height, m_stride,
                   m_format == PixelFormat::Rgb32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
 }
 

@@ -1,50 +1,16 @@
 #include "util/CamBuff.h"
 
-#include "PageMemory.h"
-
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
-namespace {
-
-// Large blocks go straight to the system and back, so that a buffer that grew for one large frame and
-// shrank again leaves no memory behind in the allocator.
-uchar *allocateBlock(qsizetype capacity)
+TBuffer::TBuffer(qsizetype initialCapacity) : m_block(initialCapacity)
 {
-    if (capacity <= 0)
-        return nullptr;
-    if (capacity < PageMemory::kMinimumBytes)
-        return new uchar[size_t(capacity)];
-    auto *block = static_cast<uchar *>(PageMemory::Allocate(capacity));
-    if (!block)
-        throw std::bad_alloc();
-    return block;
+    m_read = m_write = m_block.data();
 }
 
-void freeBlock(uchar *block, qsizetype capacity)
-{
-    if (capacity < PageMemory::kMinimumBytes)
-        delete[] block;
-    else
-        PageMemory::Free(block, capacity);
-}
-
-} // namespace
-
-TBuffer::TBuffer(qsizetype initialCapacity)
-{
-    if (initialCapacity > 0) {
-        m_block = allocateBlock(initialCapacity);
-        m_capacity = initialCapacity;
-    }
-    m_read = m_write = m_block;
-}
-
-TBuffer::~TBuffer()
-{
-    freeBlock(m_block, m_capacity);
-}
+TBuffer::~TBuffer() = default;
 
 qsizetype TBuffer::Reserve(qsizetype n)
 {
@@ -52,19 +18,19 @@ qsizetype TBuffer::Reserve(qsizetype n)
     if (n <= 0)
         return length;
     if (length == 0)
-        m_read = m_write = m_block;
-    const qsizetype consumed = m_read - m_block;
-    const qsizetype tail = m_capacity - consumed - length;
+        m_read = m_write = m_block.data();
+    const qsizetype consumed = m_read - m_block.data();
+    const qsizetype tail = m_block.size() - consumed - length;
     if (n > tail) {
         const qsizetype needed = length + n;
         if (needed < length)
             throw std::bad_alloc();
-        if (needed <= m_capacity && consumed >= length) {
-            std::memmove(m_block, m_read, size_t(length));
-            m_read = m_block;
-            m_write = m_block + length;
+        if (needed <= m_block.size() && consumed >= length) {
+            std::memmove(m_block.data(), m_read, size_t(length));
+            m_read = m_block.data();
+            m_write = m_read + length;
         } else {
-            reallocate(std::max(needed, m_capacity > 0 ? m_capacity * 2 : needed));
+            reallocate(std::max(needed, m_block.size() > 0 ? m_block.size() * 2 : needed));
         }
     }
     m_write += n;
@@ -74,14 +40,12 @@ qsizetype TBuffer::Reserve(qsizetype n)
 void TBuffer::reallocate(qsizetype capacity)
 {
     const qsizetype length = GetLength();
-    uchar *block = allocateBlock(capacity);
+    PageMemory::Block block(capacity);
     if (length > 0)
-        std::memcpy(block, m_read, size_t(length));
-    freeBlock(m_block, m_capacity);
-    m_block = block;
-    m_capacity = capacity;
-    m_read = m_block;
-    m_write = m_block + length;
+        std::memcpy(block.data(), m_read, size_t(length));
+    m_block = std::move(block);
+    m_read = m_block.data();
+    m_write = m_read + length;
 }
 
 qsizetype TBuffer::Unreserve(qsizetype n)
@@ -115,13 +79,13 @@ uchar *TBuffer::Take(qsizetype n)
 
 void TBuffer::Clear()
 {
-    m_read = m_write = m_block;
+    m_read = m_write = m_block.data();
 }
 
 void TBuffer::ShrinkTo(qsizetype bound)
 {
     const qsizetype length = GetLength();
     const qsizetype capacity = std::max<qsizetype>(std::max<qsizetype>(bound, 0), length);
-    if (capacity < m_capacity)
+    if (capacity < m_block.size())
         reallocate(capacity);
 }

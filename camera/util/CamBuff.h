@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageMemory.h"
+
 #include <QtGlobal>
 
 // A growable first-in-first-out byte buffer: bytes are appended at the write position and consumed at
@@ -17,7 +19,7 @@ public:
     TBuffer &operator=(const TBuffer &) = delete;
 
     qsizetype GetLength() const { return m_write - m_read; }
-    qsizetype GetCapacity() const { return m_capacity; }
+    qsizetype GetCapacity() const { return m_block.size(); }
 
     // Makes room for n more bytes and counts them as held (their content is undefined until written);
     // returns the new length.
@@ -46,8 +48,9 @@ private:
     // The held bytes into a new block of that capacity (at least the length).
     void reallocate(qsizetype capacity);
 
-    uchar *m_block = nullptr;
-    qsizetype m_capacity = 0;
+    // Large blocks come from whole pages, so that a buffer that grew for an oversize frame and shrank
+    // again leaves no memory behind in the allocator.
+    PageMemory::Block m_block;
     uchar *m_read = nullptr;
     uchar *m_write = nullptr;
 };

@@ -121,8 +121,17 @@ int runChild(const QCommandLineParser &options)
         return 2;
     }
 
+    QFile report(options.value("report"));
+    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 2;
+    QTextStream out(&report);
     CameraRig rig(camFiles, settings.viewSize);
     rig.SetKeepDeliveries(true);
+    // Every delivery goes into the report at once: the soak's own notes must not grow the memory it
+    // measures.
+    rig.SetDeliverySink([&out](int camera, const CameraRig::Delivery &d) {
+        out << "d " << camera << ' ' << d.sequence << ' ' << nanosecondsOf(d.at) << '\n';
+    });
     rig.ConnectAll();
     const qint64 residentAtStart = ProcessUsage::ResidentBytes();
     qint64 residentAfterMinute = -1;
@@ -132,18 +141,12 @@ int runChild(const QCommandLineParser &options)
     const qint64 residentAtEnd = ProcessUsage::ResidentBytes();
     rig.DisconnectAll();
 
-    QFile report(options.value("report"));
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 2;
-    QTextStream out(&report);
     out << "rss " << residentAtStart << ' ' << residentAfterMinute << ' ' << residentAtEnd << '\n';
     out << "end " << nanosecondsOf(Clock::now()) << '\n';
     for (int i = 0; i < rig.Count(); ++i) {
         const TIPCam2 &cam = rig.Cam(i);
         out << "camera " << i << ' ' << rig.Delivered(i) << ' ' << cam.DropFramesCount() << ' '
             << cam.RecordFramesCount() << ' ' << cam.BadFramesCount() << ' ' << cam.ReconnectCount() << '\n';
-        for (const CameraRig::Delivery &d : rig.Deliveries(i))
-            out << "d " << i << ' ' << d.sequence << ' ' << nanosecondsOf(d.at) << '\n';
     }
     return 0;
 }

@@ -83,7 +83,9 @@ CameraRig::CameraRig(const QStringList &camFiles, const QSize &viewSize)
         const int index = int(m_cams.size());
         connect(cam.get(), &TIPCam2::OnNewFrame, this, [this, index](TIPCam2 *, const uchar *data, int size) {
             ++m_delivered[size_t(index)];
-            if (m_keepDeliveries)
+            if (m_deliverySink)
+                m_deliverySink(index, {sequenceOf(data, size), Clock::now()});
+            else if (m_keepDeliveries)
                 m_deliveries[size_t(index)].push_back({sequenceOf(data, size), Clock::now()});
         });
         cam->onDrop = [this, index](const uchar *data, int size) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
         qint64 sequence;  // -1 when the frame carries none
         Clock::time_point at;
     };
+    // Each delivery handed on as it comes (by camera index) rather than kept: a long run's notes then
+    // take no memory in the process whose memory is measured.
+    void SetDeliverySink(std::function<void(int camera, const Delivery &)> sink) { m_deliverySink = std::move(sink); }
     qint64 Delivered(int i) const { return m_delivered[size_t(i)]; }
     qint64 DeliveredTotal() const;
     const std::vector<Delivery> &Deliveries(int i) const { return m_deliveries[size_t(i)]; }
@@ -73,4 +77,5 @@ private:
     std::vector<std::vector<Delivery>> m_deliveries;
     std::vector<std::vector<Delivery>> m_drops;
     bool m_keepDeliveries = false;
+    std::function<void(int, const Delivery &)> m_deliverySink;
 };

@@ -1,6 +1,7 @@
 #include "image/CamImage.h"
 #include "image/PictureTestSupport.h"
 #include "Printers.h"
+#include "ProcessUsage.h"
 
 #include <QFontDatabase>
 #include <QImage>
@@ -9,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -244,16 +249,25 @@ TEST(TCamImage, RotateAboutTheCentre)
 
 TEST(TCamImage, Rotate90BlackStripsLeftAndRight)
 {
-    TCamImage image;
-    image.SetSize(320, 240);
-    Fill(image, kWhite);
-    image.Rotate(160, 120, 90);
-    // The turned picture is 240 wide in the middle; 40 columns on each side are black.
-    for (int y = 0; y < 240; ++y) {
-        EXPECT_EQ(PicturePixel(image, 40, y), kBlack);
-        EXPECT_EQ(PicturePixel(image, 41, y), kWhite);
-        EXPECT_EQ(PicturePixel(image, 280, y), kWhite);
-        EXPECT_EQ(PicturePixel(image, 281, y), kBlack);
+    for (const auto form : {TCamImage::PixelFormat::Bgr24, TCamImage::PixelFormat::Rgb32}) {
+        TCamImage image;
+        image.SetSize(320, 240, form);
+        // Frame after frame, as a control turns every picture: the strips are black each time, whatever
+        // the memory held before.
+        for (int frame = 0; frame < 3; ++frame) {
+            Fill(image, kWhite);
+            image.Rotate(160, 120, 90);
+            // The turned picture is 240 wide in the middle; 40 columns on each side are black.
+            for (int y = 0; y < 240; ++y) {
+                EXPECT_EQ(PicturePixel(image, 40, y), kBlack) << frame;
+                EXPECT_EQ(PicturePixel(image, 41, y), kWhite) << frame;
+                EXPECT_EQ(PicturePixel(image, 280, y), kWhite) << frame;
+                EXPECT_EQ(PicturePixel(image, 281, y), kBlack) << frame;
+            }
+            if (form == TCamImage::PixelFormat::Rgb32) {
+                EXPECT_EQ(image.Bits()[4 * 320 * 240 - 1], 0xFF) << "the fourth byte of a black pixel";
+            }
+        }
     }
 }
 
@@ -717,4 +731,34 @@ TEST(TCamImageDraw, CopiesUprightAndStretched)
     EXPECT_EQ(target.pixel(8, 4), qRgb(0, 0, 255));
     EXPECT_EQ(target.pixel(7, 3), qRgb(0, 0, 255));
     EXPECT_EQ(target.pixel(9, 5), qRgb(255, 255, 255));
+}
+
+TEST(CamImage, MemoryOfAPictureGoesBackToTheSystemWhicheverThreadMadeIt)
+{
+    // As a stream thread does on every connection: a picture made in a thread of its own, given up and
+    // made again, with other memory taken after it; then given up in another thread. The allocator would
+    // keep it for later use in the first thread's share; the picture's memory must leave the process.
+    constexpr int kWidth = 2000, kHeight = 2000;
+    constexpr qint64 kBytes = qint64(kWidth) * kHeight * 4;
+    std::unique_ptr<TCamImage> picture;
+    std::vector<std::unique_ptr<char[]>> later;
+    std::thread([&] {
+        for (int round = 0; round < 2; ++round) {
+            picture = std::make_unique<TCamImage>();
+            ASSERT_TRUE(picture->SetSize(kWidth, kHeight, TCamImage::PixelFormat::Rgb32));
+            later.push_back(std::make_unique<char[]>(4096));
+            if (round == 0)
+                picture.reset();
+        }
+    }).join();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Bits()[kBytes - 1], 0xFF) << "every pixel black in the window's form";
+    const qint64 held = ProcessUsage::ResidentBytes();
+    picture->SetSize(16, 16);
+    EXPECT_LT(ProcessUsage::ResidentBytes(), held - kBytes / 2) << "a picture made smaller";
+    ASSERT_TRUE(picture->SetSize(kWidth, kHeight));
+    std::fill(picture->Bits(), picture->Bits() + kBytes, uchar(0x11));
+    const qint64 again = ProcessUsage::ResidentBytes();
+    picture.reset();
+    EXPECT_LT(ProcessUsage::ResidentBytes(), again - kBytes / 2) << "a picture freed";
 }
