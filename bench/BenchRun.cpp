@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QStringList>
+#include <QTextStream>
 #include <QTimer>
 
 QSize parseSize(const QString &text)
@@ -15,4 +16,10 @@ void runEvents(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+QTextStream &benchOut()
+{
+    static QTextStream stream(stdout);
+    return stream;
 }

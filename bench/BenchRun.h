@@ -3,6 +3,8 @@
 #include <QSize>
 #include <QString>
 
+class QTextStream;
+
 // Small pieces every benchmark program's run uses.
 
 // "WxH" as a size; parts that are no number are 0.
@@ -10,3 +12,6 @@ QSize parseSize(const QString &text);
 
 // Lets the program work for a while; the thread sleeps while nothing is to be done, as a program's would.
 void runEvents(int ms);
+
+// The program's standard output, where every figure is printed.
+QTextStream &benchOut();

@@ -58,12 +58,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
 // Goals of the camera pipeline: processor time per delivered frame against the paced bare full-size
 // decode, for a view of the picture's size and for a smaller one; motion decisions that agree.
 constexpr double kFullViewGoal = 1.3;
@@ -193,13 +187,13 @@ int runAgreement(const QCommandLineParser &options)
 {
     ScratchFolder temporary;
     if (!InitJpegCodec()) {
-        out() << "bench: the JPEG codec cannot be loaded\n";
+        benchOut() << "bench: the JPEG codec cannot be loaded\n";
         return 2;
     }
     const QSize size = parseSize(options.value("size"));
     const QSize view = options.value("view") == "full" ? QSize(480, 270) : parseSize(options.value("view"));
     const int frames = qBound(10, options.value("frames").toInt(), 5000);
-    QTextStream &o = out();
+    QTextStream &o = benchOut();
     o << "motion decisions on " << size.width() << "x" << size.height() << " pictures shown at " << view.width() << "x"
       << view.height() << ", " << frames << " frames a clip\n";
     o.flush();
@@ -349,7 +343,7 @@ int runOnce(const QCommandLineParser &options)
     temporary.useAsRuntimeFolder();
     qputenv("SUITE_EXE_DIR", temporary.path().toLocal8Bit());
     if (!InitJpegCodec()) {
-        out() << "bench: the JPEG codec cannot be loaded\n";
+        benchOut() << "bench: the JPEG codec cannot be loaded\n";
         return 2;
     }
     const int framesPerSecond = qBound(1, options.value("fps").toInt(), 100);
@@ -361,7 +355,7 @@ int runOnce(const QCommandLineParser &options)
         QString error;
         clip = LoadClip(clipFile, &error);
         if (clip.isEmpty()) {
-            out() << "bench: " << error << "\n";
+            benchOut() << "bench: " << error << "\n";
             return 2;
         }
     } else {
@@ -370,7 +364,7 @@ int runOnce(const QCommandLineParser &options)
         clipFile = QDir(temporary.path()).filePath("clip.mjpeg");
         QFile file(clipFile);
         if (clip.isEmpty() || !file.open(QIODevice::WriteOnly)) {
-            out() << "bench: bad --size\n";
+            benchOut() << "bench: bad --size\n";
             return 2;
         }
         for (const QByteArray &jpeg : clip)
@@ -396,14 +390,14 @@ int runOnce(const QCommandLineParser &options)
     if (fakeCameras) {
         QList<quint16> ports;
         if (!cameras.start(clipFile, count, framesPerSecond, &ports)) {
-            out() << "bench: the faultcam program did not start its cameras\n";
+            benchOut() << "bench: the faultcam program did not start its cameras\n";
             return 2;
         }
         for (int i = 0; i < count; ++i) {
             // Without its file a control would keep its built-in address, which is no camera of ours.
             camFiles.append(CameraRig::WriteCamFile(settings, QStringLiteral("bench%1").arg(i), ports[i]));
             if (camFiles.last().isEmpty()) {
-                out() << "bench: cannot write a camera file in " << settings.folder << "\n";
+                benchOut() << "bench: cannot write a camera file in " << settings.folder << "\n";
                 return 2;
             }
         }
@@ -423,13 +417,13 @@ int runOnce(const QCommandLineParser &options)
     QList<FaultCamera::Tally> firstTally, lastTally;
     const Snapshot first = Snapshot::take(rig);
     if (fakeCameras && !cameras.tally(&firstTally)) {
-        out() << "bench: the faultcam program does not tell what its cameras offered\n";
+        benchOut() << "bench: the faultcam program does not tell what its cameras offered\n";
         return 2;
     }
     runEvents(int(seconds * 1000));
     const Snapshot last = Snapshot::take(rig);
     if (fakeCameras && !cameras.tally(&lastTally)) {
-        out() << "bench: the faultcam program does not tell what its cameras offered\n";
+        benchOut() << "bench: the faultcam program does not tell what its cameras offered\n";
         return 2;
     }
     const qint64 residentDuring = ProcessUsage::ResidentBytes();
@@ -485,7 +479,7 @@ int runOnce(const QCommandLineParser &options)
     const double perCameraBytes = double(residentDuring - residentBefore - preAlarmBytes) / count;
     const Agreement agreement = smallView && settings.liveVideo ? motionAgreement(clip, settings.viewSize) : Agreement();
 
-    QTextStream &o = out();
+    QTextStream &o = benchOut();
     o << "cameras " << count << ", " << clipWidth << "x" << clipHeight << " at " << framesPerSecond << " fps ("
       << (clipBytes / clip.size() / 1024) << " KB a frame), shown " << settings.viewSize.width() << "x"
       << settings.viewSize.height() << (settings.liveVideo ? ", live video" : "")
@@ -551,7 +545,7 @@ int runSweep(const QCommandLineParser &options, const QStringList &arguments)
         }
         passOn.append(arguments[i]);
     }
-    QTextStream &o = out();
+    QTextStream &o = benchOut();
     o << "K  delivered/offered  lost  cpu ms/frame  decode ms/frame  ratio  busiest thread\n";
     o.flush();
     QString lossless = QStringLiteral("none");

@@ -41,16 +41,10 @@
 
 namespace {
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
 int fail(const QString &reason)
 {
-    out() << "bench: " << reason << "\n";
-    out().flush();
+    benchOut() << "bench: " << reason << "\n";
+    benchOut().flush();
     return 2;
 }
 
@@ -193,7 +187,7 @@ int run(const QCommandLineParser &options)
     const double cpuMsPerFrame = measured > 0 ? double(cpuAfter - cpuBefore) / 1000.0 / double(measured) : 0;
     const double pacedDecodeMs = decodeCostMs(clip, framesPerSecond, qMin(seconds, 10.0), true);
 
-    QTextStream &o = out();
+    QTextStream &o = benchOut();
     o << "orbsen: " << count << " cameras, " << clipWidth << "x" << clipHeight << " at " << framesPerSecond << " fps ("
       << (clipBytes / clip.size() / 1024) << " KB a frame), one full-screen screen of " << grid.width() << "x"
       << grid.height() << " containers of " << container.width() << "x" << container.height()
