@@ -15,7 +15,8 @@
 #include "archive/Scene.h"
 #include "AviWriter.h"
 #include "BenchDecode.h"
-#include "image/CamImage.h"
+#include "BenchRun.h"
+#include "Clip.h"
 #include "image/JpegCodec.h"
 #include "IndexRebuild.h"
 #include "MJpegPlayer.h"
@@ -28,8 +29,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QTextStream>
 
@@ -41,47 +40,9 @@
 
 namespace {
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kFramesPerSecond = 25;
-
-// Camera-like 1920x1080 pictures: a moving gradient with texture, about 100 to 200 KB each.
-QList<QByteArray> makeClip(int count)
-{
-    QList<QByteArray> clip;
-    QImage image(kWidth, kHeight, QImage::Format_RGB888);
-    for (int i = 0; i < count; ++i) {
-        QPainter painter(&image);
-        QLinearGradient gradient(0, 0, kWidth, kHeight);
-        gradient.setColorAt(0, QColor::fromHsv((i * 7) % 360, 180, 200));
-        gradient.setColorAt(1, QColor::fromHsv((i * 7 + 120) % 360, 200, 90));
-        painter.fillRect(image.rect(), gradient);
-        for (int b = 0; b < 60; ++b)
-            painter.fillRect(QRect((b * 97 + i * 13) % kWidth, (b * 53) % kHeight, 80, 40), QColor::fromHsv((b * 31) % 360, 255, 255));
-        painter.end();
-        TCamImage picture;
-        picture.SetSize(kWidth, kHeight);
-        for (int y = 0; y < kHeight; ++y) {
-            const uchar *in = image.constScanLine(y);
-            uchar *row = picture.RowTable()[kHeight - 1 - y];
-            for (int x = 0; x < kWidth; ++x) {
-                row[3 * x] = in[3 * x + 2];
-                row[3 * x + 1] = in[3 * x + 1];
-                row[3 * x + 2] = in[3 * x];
-            }
-        }
-        QByteArray jpeg;
-        EncodeJpegBgrBottomUp(picture.Bits(), kWidth, kHeight, picture.Stride(), 85, &jpeg);
-        clip << jpeg;
-    }
-    return clip;
-}
 
 // A scene of the clip's frames recorded at 25 a second, with titles, until it holds `bytes`.
 QString recordScene(const QString &folder, const QString &name, const QList<QByteArray> &clip, qint64 bytes)
@@ -137,8 +98,8 @@ void benchRebuild(const QString &folder, const QList<QByteArray> &clip, qint64 m
 {
     const QString dat = recordScene(folder, QStringLiteral("rebuild"), clip, megabytes * 1024 * 1024);
     const double mb = double(QFileInfo(dat).size()) / (1024.0 * 1024.0);
-    out() << "index rebuild of " << QString::number(mb, 'f', 0) << " MB (" << clip.first().size() / 1024
-          << " KB frames):\n";
+    benchOut() << "index rebuild of " << QString::number(mb, 'f', 0) << " MB (" << clip.first().size() / 1024
+               << " KB frames):\n";
     for (const bool cold : {true, false}) {
         std::vector<double> ratios;
         double readBest = 0, rebuildBest = 0;
@@ -155,10 +116,10 @@ void benchRebuild(const QString &folder, const QList<QByteArray> &clip, qint64 m
             rebuildBest = std::max(rebuildBest, rebuilt);
         }
         std::sort(ratios.begin(), ratios.end());
-        out() << "  " << (cold ? "cold cache" : "warm cache") << ": plain read " << QString::number(readBest, 'f', 0)
-              << " MB/s, rebuild " << QString::number(rebuildBest, 'f', 0) << " MB/s (" << pictures
-              << " pictures), ratio (median of 3) " << QString::number(ratios[1], 'f', 2) << "\n";
-        out().flush();
+        benchOut() << "  " << (cold ? "cold cache" : "warm cache") << ": plain read " << QString::number(readBest, 'f', 0)
+                   << " MB/s, rebuild " << QString::number(rebuildBest, 'f', 0) << " MB/s (" << pictures
+                   << " pictures), ratio (median of 3) " << QString::number(ratios[1], 'f', 2) << "\n";
+        benchOut().flush();
     }
 }
 
@@ -186,12 +147,12 @@ void benchPlayback(const QString &folder, const QList<QByteArray> &clip, double 
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double playbackMs = double(ProcessUsage::ProcessCpuMicroseconds() - cpuStart) / 1000.0 / std::max(1, shown);
     const double decodeMs = decodeCostMs(clip, kFramesPerSecond, std::min(seconds, 10.0), true);
-    out() << "playback of 1920x1080 at " << kFramesPerSecond << " frames a second, control 1920 x 1080, titles on:\n"
-          << "  " << shown << " frames shown, processor time per shown frame " << QString::number(playbackMs, 'f', 2)
-          << " ms (whole process)\n"
-          << "  bare full-size decode per frame, paced: " << QString::number(decodeMs, 'f', 2) << " ms\n"
-          << "  ratio " << QString::number(playbackMs / decodeMs, 'f', 2) << "\n";
-    out().flush();
+    benchOut() << "playback of 1920x1080 at " << kFramesPerSecond << " frames a second, control 1920 x 1080, titles on:\n"
+               << "  " << shown << " frames shown, processor time per shown frame " << QString::number(playbackMs, 'f', 2)
+               << " ms (whole process)\n"
+               << "  bare full-size decode per frame, paced: " << QString::number(decodeMs, 'f', 2) << " ms\n"
+               << "  ratio " << QString::number(playbackMs / decodeMs, 'f', 2) << "\n";
+    benchOut().flush();
 }
 
 double exportSecondsPerFrame(TMJpegPlayer &player, const QString &target, const QString &code, int frames)
@@ -252,7 +213,7 @@ void benchExport(const QString &folder, const QList<QByteArray> &clip)
     TMJpegPlayer player;
     player.SetShowTitles(false);
     player.Open(dat);
-    out() << "AVI export of " << frames << " frames of 1920x1080, wall time per frame:\n";
+    benchOut() << "AVI export of " << frames << " frames of 1920x1080, wall time per frame:\n";
     const struct { const char *name; QString code; QStringList ffmpeg; } kinds[] = {
         {"MJPEG (quality High, q-scale 7)", QStringLiteral("MJPG"),
          {QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-q:v"), QStringLiteral("7"), QStringLiteral("-qmin"),
@@ -262,9 +223,9 @@ void benchExport(const QString &folder, const QList<QByteArray> &clip)
     for (const auto &kind : kinds) {
         const double ours = exportSecondsPerFrame(player, QDir(folder).filePath(QStringLiteral("ours.avi")), kind.code, frames);
         const double theirs = ffmpegSecondsPerFrame(mjpeg, kind.ffmpeg, QDir(folder).filePath(QStringLiteral("theirs.avi")), frames);
-        out() << "  " << kind.name << ": export " << QString::number(ours * 1000, 'f', 1) << " ms, ffmpeg "
-              << QString::number(theirs * 1000, 'f', 1) << " ms, ratio " << QString::number(ours / theirs, 'f', 2) << "\n";
-        out().flush();
+        benchOut() << "  " << kind.name << ": export " << QString::number(ours * 1000, 'f', 1) << " ms, ffmpeg "
+                   << QString::number(theirs * 1000, 'f', 1) << " ms, ratio " << QString::number(ours / theirs, 'f', 2) << "\n";
+        benchOut().flush();
     }
 }
 
@@ -287,15 +248,15 @@ int main(int argc, char **argv)
     const bool all = !parser.isSet(QStringLiteral("rebuild")) && !parser.isSet(QStringLiteral("playback"))
         && !parser.isSet(QStringLiteral("export"));
     if (!InitJpegCodec()) {
-        out() << "libturbojpeg.so.0 is missing\n";
+        benchOut() << "libturbojpeg.so.0 is missing\n";
         return 1;
     }
     ScratchFolder scratch(parser.value(QStringLiteral("folder")));
     if (!scratch.isValid() || !scratch.useAsRuntimeFolder()) {
-        out() << "no scratch folder\n";
+        benchOut() << "no scratch folder\n";
         return 1;
     }
-    const QList<QByteArray> clip = makeClip(25);
+    const QList<QByteArray> clip = MakeSyntheticClip(kWidth, kHeight, 25);
     if (all || parser.isSet(QStringLiteral("rebuild")))
         benchRebuild(scratch.path(), clip, parser.value(QStringLiteral("size-mb")).toLongLong());
     if (all || parser.isSet(QStringLiteral("playback")))
