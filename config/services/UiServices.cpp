@@ -1,5 +1,6 @@
 #include "services/UiServices.h"
 
+#include "FileDialog.h"
 #include "FontDialog.h"
 #include "Opener.h"
 
@@ -32,16 +33,7 @@ MessageBox::Answer DesktopUiServices::Message(QWidget *owner, const QString &tex
 
 QString DesktopUiServices::QtFilter(const QString &filter)
 {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts.at(i + 1);
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        const QString &description = parts.at(i);
-        // A description that already shows its patterns keeps them once.
-        out << (description.contains(patterns) ? description : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
-    }
-    return out.join(QStringLiteral(";;"));
+    return ::FileDialog::NameFilters(filter).join(QStringLiteral(";;"));
 }
 
 QString DesktopUiServices::OpenFileName(QWidget *owner, const FileDialog &dialog)

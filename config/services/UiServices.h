@@ -63,7 +63,8 @@ public:
     void OpenDocument(const QString &path) override;
     void OpenAddress(const QString &address) override;
 
-    // "Точечный рисунок|*.bmp|Все|*.*" as Qt writes filters: "Точечный рисунок (*.bmp);;Все (*.*)".
+    // "Точечный рисунок|*.bmp|Все|*.bmp;*.jpg" as Qt writes filters: "Точечный рисунок (*.bmp);;Все (*.bmp *.jpg)",
+    // through the file dialogs' one reading of such a filter.
     static QString QtFilter(const QString &filter);
 };
 
