@@ -8,6 +8,11 @@ seconds="${FUZZ_SECONDS:-15}"
 CXX=clang++ CC=clang cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 mkdir -p "$build/fuzz-artifacts"
+# The INI locks and runtime files of the code under test go into a folder of this run's own, not into
+# the user's runtime folder or a shared one in /tmp.
+runtime="$(mktemp -d "${TMPDIR:-/tmp}/suite-fuzz-runtime-XXXXXX")"
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR="$runtime"
 passed=0
 failed=0
 for fuzzer in "$build"/fuzz-bin/fuzz_*; do

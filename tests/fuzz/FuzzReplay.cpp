@@ -4,6 +4,8 @@
 //
 //   <target> SEED_DIR [ITERATIONS] [DICTIONARY]
 
+#include "TestRuntimeDir.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -104,6 +106,8 @@ QByteArray mutate(QByteArray input, const QList<QByteArray> &seeds, const QList<
 
 int main(int argc, char **argv)
 {
+    // The INI locks and runtime files of the code under test go into a folder of this run's own.
+    TestRuntimeDir runtimeDir;
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
     if (argc < 2) {
