@@ -44,7 +44,7 @@ function(suite_shell_artwork target)
     endif()
     add_custom_command(OUTPUT ${pictures}
         COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-        COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen $<TARGET_FILE:shellart>
+        COMMAND ${CMAKE_COMMAND} -E env ${SUITE_BUILD_TOOL_ENV} $<TARGET_FILE:shellart>
             --title "${A_TITLE}" --splash "${dir}/splash.png" --about "${dir}/about.png" ${bannerArguments}
         DEPENDS shellart
         COMMENT "Artwork of ${target}"

@@ -3,13 +3,11 @@
 // Plain artwork of our own for a program: the splash picture (500 x 270) with the title across it, the
 // about box's left picture (75 x 270) with the title running upwards and, for a window that has one, a
 // banner (560 x 70) with the title along it.
-#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -90,11 +88,6 @@ int main(int argc, char **argv)
     // Drawing text needs the font database; the offscreen platform gives it without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's platform wants a runtime folder; where the build has none (a build as root, a container),
-    // one of this run's own, removed at the end, rather than a lasting one in /tmp.
-    QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid())
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QGuiApplication app(argc, argv);
     QString title, splashFile, aboutFile, bannerFile;
     const QStringList arguments = app.arguments();
