@@ -1,5 +1,7 @@
 #include "BenchRun.h"
 
+#include "stream/HandOffWaits.h"
+
 #include <QEventLoop>
 #include <QStringList>
 #include <QTextStream>
@@ -22,4 +24,25 @@ QTextStream &benchOut()
 {
     static QTextStream stream(stdout);
     return stream;
+}
+
+void printHandOffWaits(QTextStream &o, const HandOffWaits::Figures &figures)
+{
+    const qint64 waits = figures.Waits();
+    o << "  frame hand-offs waiting for the GUI thread: " << waits << ", longest "
+      << QString::number(double(figures.longestUs) / 1000.0, 'f', 1) << " ms, mean "
+      << QString::number(waits > 0 ? double(figures.totalUs) / 1000.0 / double(waits) : 0.0, 'f', 2) << " ms;";
+    int from = 0;
+    for (int i = 0; i < HandOffWaits::kClasses; ++i) {
+        const bool last = i == HandOffWaits::kClasses - 1;
+        o << (i == 0 ? " " : ", ");
+        if (last)
+            o << ">= " << from << " ms ";
+        else
+            o << from << "-" << HandOffWaits::kBoundsMs[size_t(i)] << " ms ";
+        o << figures.counts[size_t(i)];
+        if (!last)
+            from = HandOffWaits::kBoundsMs[size_t(i)];
+    }
+    o << "\n";
 }

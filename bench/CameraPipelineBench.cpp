@@ -32,6 +32,7 @@
 #include "ProcessUsage.h"
 #include "ScratchFolder.h"
 #include "stream/CamImageFrameDecoder.h"
+#include "stream/HandOffWaits.h"
 #include "ui/IPCam2.h"
 
 #include <QApplication>
@@ -415,6 +416,7 @@ int runOnce(const QCommandLineParser &options)
     runEvents(3000);  // warm-up: buffers, scenes and the detector's first frames
 
     QList<FaultCamera::Tally> firstTally, lastTally;
+    HandOffWaits::Reset();
     const Snapshot first = Snapshot::take(rig);
     if (fakeCameras && !cameras.tally(&firstTally)) {
         benchOut() << "bench: the faultcam program does not tell what its cameras offered\n";
@@ -422,13 +424,15 @@ int runOnce(const QCommandLineParser &options)
     }
     runEvents(int(seconds * 1000));
     const Snapshot last = Snapshot::take(rig);
+    const HandOffWaits::Figures handOffs = HandOffWaits::Now();
     if (fakeCameras && !cameras.tally(&lastTally)) {
         benchOut() << "bench: the faultcam program does not tell what its cameras offered\n";
         return 2;
     }
     const qint64 residentDuring = ProcessUsage::ResidentBytes();
-    // Frames of the window still on their way arrive; later ones do not count.
-    runEvents(500);
+    // Frames of the window still on their way arrive (some may wait in a stream thread that read on
+    // while the GUI thread was busy); later ones do not count.
+    runEvents(2000);
     qint64 preAlarmBytes = 0;
     for (int i = 0; i < count; ++i)
         preAlarmBytes += rig.Cam(i).PreRecordingBuffer()->TotalSize();
@@ -511,6 +515,7 @@ int runOnce(const QCommandLineParser &options)
             o << " " << name << " " << QString::number(double(used) / 1e6 / double(handled), 'f', 2) << " ms;";
     }
     o << "\n";
+    printHandOffWaits(o, handOffs);
     o << "  peak resident memory: " << (ProcessUsage::PeakResidentBytes() >> 20) << " MB; per camera beyond its pre-alarm buffer "
       << QString::number(perCameraBytes / 1048576.0, 'f', 1) << " MB = "
       << QString::number(perCameraBytes / decodedFrameBytes, 'f', 1) << " decoded frames (pre-alarm buffers "

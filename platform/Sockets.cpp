@@ -1,6 +1,7 @@
 #include "Sockets.h"
 
 #include "StopEvent.h"
+#include "WakeEvent.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -18,8 +19,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Waits for the given events on fd while watching the stop event; timeoutMs < 0 waits without limit.
-Wait waitFor(int fd, short events, const StopEvent &stop, int timeoutMs, int *error)
+// Waits for the given events on fd while watching the stop event (and the wake event, when given);
+// timeoutMs < 0 waits without limit. A negative fd is not watched.
+Wait waitFor(int fd, short events, const StopEvent &stop, int timeoutMs, int *error, const WakeEvent *wake = nullptr)
 {
     const auto start = SteadyClock::now();
     for (;;) {
@@ -33,11 +35,13 @@ Wait waitFor(int fd, short events, const StopEvent &stop, int timeoutMs, int *er
                 return Wait::TimedOut;
             slice = int(timeoutMs - spent);
         }
-        // Without a kernel stop event the flag is checked in short slices.
-        if (stop.fd() < 0 && (slice < 0 || slice > 10))
+        // Without a kernel stop event the flag is checked in short slices; without a kernel wake event
+        // the waiter is woken in such slices to look again itself.
+        const bool wakeInSlices = wake && !wake->isValid();
+        if ((stop.fd() < 0 || wakeInSlices) && (slice < 0 || slice > 10))
             slice = 10;
-        pollfd entries[2] = {{fd, events, 0}, {stop.fd(), POLLIN, 0}};
-        const int ready = ::poll(entries, 2, slice);
+        pollfd entries[3] = {{fd, events, 0}, {stop.fd(), POLLIN, 0}, {wake ? wake->fd() : -1, POLLIN, 0}};
+        const int ready = ::poll(entries, 3, slice);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -49,6 +53,8 @@ Wait waitFor(int fd, short events, const StopEvent &stop, int timeoutMs, int *er
             return Wait::Stopped;
         if (ready > 0 && entries[0].revents != 0)
             return Wait::Ready;
+        if ((ready > 0 && entries[2].revents != 0) || (ready == 0 && wakeInSlices))
+            return Wait::Woken;
     }
 }
 
@@ -108,6 +114,21 @@ Wait connectIPv4(int fd, quint32 address, quint16 port, const StopEvent &stop, i
 Wait waitReadable(int fd, const StopEvent &stop, int timeoutMs, int *error)
 {
     return waitFor(fd, POLLIN, stop, timeoutMs, error);
+}
+
+Wait waitReadableOrWoken(int fd, const StopEvent &stop, const WakeEvent &wake, int *error)
+{
+    return waitFor(fd, POLLIN, stop, -1, error, &wake);
+}
+
+bool setReceiveBuffer(int fd, int bytes)
+{
+    return fd >= 0 && bytes > 0 && ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+}
+
+bool setSendBuffer(int fd, int bytes)
+{
+    return fd >= 0 && bytes > 0 && ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0;
 }
 
 bool availableBytes(int fd, qsizetype *count, int *error)

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 class StopEvent;
+class WakeEvent;
 
 // TCP over IPv4 for the suite's worker threads: non-blocking sockets whose every wait also watches a
 // StopEvent, so a worker ends promptly when its owner stops it. Only the worker that opened a socket
@@ -12,7 +13,7 @@ class StopEvent;
 // Errors are errno values. Addresses are IPv4 in network byte order, ports in host order.
 namespace Sockets {
 
-enum class Wait { Ready, TimedOut, Stopped, Failed };
+enum class Wait { Ready, TimedOut, Stopped, Failed, Woken };
 
 // A non-blocking, close-on-exec TCP socket, or -1.
 int openTcp(int *error);
@@ -29,6 +30,17 @@ Wait connectIPv4(int fd, quint32 address, quint16 port, const StopEvent &stop, i
 
 // Waits until data (or the end of the stream) can be read.
 Wait waitReadable(int fd, const StopEvent &stop, int timeoutMs, int *error);
+
+// Waits without a time limit until data can be read from fd (a negative fd is not watched) or the wake
+// event is raised (Woken). Woken may also come with nothing raised when the wake event has no kernel
+// object: the caller looks again at what it waits for and waits again.
+Wait waitReadableOrWoken(int fd, const StopEvent &stop, const WakeEvent &wake, int *error);
+
+// The socket's kernel buffers for received and for unsent bytes, asked for before connecting; the
+// system caps them (net.core.rmem_max, net.core.wmem_max). Setting one ends the system's own tuning of
+// that buffer.
+bool setReceiveBuffer(int fd, int bytes);
+bool setSendBuffer(int fd, int bytes);
 
 // Bytes that can be read now without waiting; 0 after the peer has closed.
 bool availableBytes(int fd, qsizetype *count, int *error);

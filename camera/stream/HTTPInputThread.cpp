@@ -4,13 +4,16 @@
 #include "Cp1251.h"
 #include "image/JpegCodec.h"
 #include "Sockets.h"
+#include "stream/HandOffWaits.h"
 #include "util/Base64.h"
 #include "util/NetUtils.h"
+#include "WakeEvent.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
 
@@ -24,8 +27,10 @@ THTTPInputThread::THTTPInputThread(bool createSuspended, std::unique_ptr<TCamFra
     : m_options(std::move(options)),
       m_clock(m_options.clock ? *m_options.clock : Clock::system()),
       m_decoder(std::move(decoder)),
+      m_handOffEnded(std::make_shared<WakeEvent>()),
       m_parser(m_buffer, *this)
 {
+    m_ownerCall.SetWake(m_handOffEnded);
     m_thread.reset(QThread::create([this] {
         try {
             Execute();
@@ -165,37 +170,166 @@ void THTTPInputThread::post(std::function<void(TCamStreamReceiver &)> report)
         Qt::QueuedConnection);
 }
 
-void THTTPInputThread::callOwner(std::function<void(TCamStreamReceiver &)> report)
+qint64 THTTPInputThread::handOff(Handling handle)
 {
+    const auto queuedAt = std::chrono::steady_clock::now();
     OwnerCall::Handle call;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_settings.window)
-            return;
+            return 0;
+        TCamStreamReceiver *receiver = m_settings.receiver;
         call = m_ownerCall.Queue(m_settings.window,
-                                 [receiver = m_settings.receiver, report = std::move(report)] { report(*receiver); });
+                                 OwnerCall::Releasing([receiver, handle = std::move(handle)](
+                                                          const std::function<void()> &release) {
+                                     handle(*receiver, release);
+                                 }));
     }
-    // Waited for without the lock: the owner's handler may use the setters meanwhile.
+    // Waited for without the lock, since the owner's handler may use the setters meanwhile, and reading
+    // on: a camera whose frames are not read for a while has to skip some.
+    readAheadWhileWaiting(call);
     m_ownerCall.Wait(call);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - queuedAt).count();
 }
 
 void THTTPInputThread::lendFrame(const TCamFrame &record)
 {
-    OwnerCall::Handle call;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (!m_settings.window)
+    // By value: an owner that stops the reader inside the handler still reads a valid record. Until the
+    // owner has taken what it keeps of the frame: the bytes and the picture are reused after.
+    const qint64 waitedUs = handOff([frame = record](TCamStreamReceiver &receiver,
+                                                      const std::function<void()> &release) mutable {
+        frame.release = release;
+        receiver.CamFrame(frame);
+    });
+    HandOffWaits::Note(waitedUs);
+}
+
+void THTTPInputThread::lendDroppedFrame(const uchar *frame, int length)
+{
+    // Apart from the buffer, which may move while the reader reads on.
+    m_droppedBytes.resize(length);
+    std::memcpy(m_droppedBytes.data(), frame, size_t(length));
+    const auto *data = reinterpret_cast<const uchar *>(m_droppedBytes.constData());
+    handOff([data, length](TCamStreamReceiver &receiver, const std::function<void()> &) {
+        receiver.CamDroppedFrame(data, length);
+    });
+}
+
+void THTTPInputThread::readAheadWhileWaiting(const OwnerCall::Handle &call)
+{
+    if (m_options.readAheadBytes <= 0)
+        return;
+    for (;;) {
+        // Cleared before looking, so that an end that comes meanwhile still wakes the wait below.
+        m_handOffEnded->clear();
+        if (OwnerCall::Finished(call) || Terminated())
             return;
-        // By value: an owner that stops the reader inside the handler still reads a valid record.
-        call = m_ownerCall.Queue(m_settings.window,
-                                 OwnerCall::Releasing([receiver = m_settings.receiver, frame = record](
-                                                          const std::function<void()> &release) mutable {
-                                     frame.release = release;
-                                     receiver->CamFrame(frame);
-                                 }));
+        const bool room = m_fd >= 0 && m_aheadEnd == AheadEnd::None && m_ahead.GetLength() < m_options.readAheadBytes;
+        int error = 0;
+        switch (Sockets::waitReadableOrWoken(room ? m_fd : -1, m_stop, *m_handOffEnded, &error)) {
+        case Sockets::Wait::Ready:
+            readAhead();
+            break;
+        case Sockets::Wait::Woken:
+            break;
+        case Sockets::Wait::Stopped:
+            return;
+        case Sockets::Wait::TimedOut:
+        case Sockets::Wait::Failed:
+            // Nothing to read on with: the hand-off is simply waited for.
+            return;
+        }
     }
-    // Until the owner has taken what it keeps of the frame: the bytes and the picture are reused after.
-    m_ownerCall.Wait(call);
+}
+
+void THTTPInputThread::readAhead()
+{
+    int error = 0;
+    qsizetype available = 0;
+    if (!Sockets::availableBytes(m_fd, &available, &error)) {
+        m_aheadEnd = AheadEnd::AvailableFailed;
+        m_aheadError = error;
+        return;
+    }
+    if (available == 0) {
+        m_aheadEnd = AheadEnd::Closed;
+        return;
+    }
+    qsizetype total = 0;
+    while (available > 0 && m_ahead.GetLength() < m_options.readAheadBytes) {
+        const qsizetype room = qBound<qsizetype>(1, qMin(available, m_options.readAheadBytes - m_ahead.GetLength()),
+                                                 kMaxReadBytes);
+        m_ahead.Reserve(room);
+        char *into = reinterpret_cast<char *>(m_ahead.WritePosition() - room);
+        const qsizetype got = Sockets::receive(m_fd, into, room, &error);
+        m_ahead.Unreserve(room - qMax<qsizetype>(got, 0));
+        if (got < 0) {
+            if (error != EAGAIN && error != EWOULDBLOCK) {
+                m_aheadEnd = AheadEnd::ReadFailed;
+                m_aheadError = error;
+            }
+            break;
+        }
+        if (got == 0) {
+            m_aheadEnd = AheadEnd::Closed;
+            break;
+        }
+        total += got;
+        available -= got;
+    }
+    // The bytes come before the end they may have met.
+    if (total > 0)
+        m_aheadReads.push_back({total, m_clock.tickMs()});
+    if (m_ahead.GetLength() > m_readAheadPeak.load())
+        m_readAheadPeak = m_ahead.GetLength();
+}
+
+int THTTPInputThread::takeReadAhead()
+{
+    AheadRead &read = m_aheadReads.front();
+    const qsizetype n = qMin(read.length, kMaxBufferedBytes - m_buffer.GetLength());
+    m_buffer.Append(m_ahead.ReadPosition(), n);
+    noteBufferCapacity();
+    m_ahead.Skip(n);
+    m_arrivalMs = read.tickMs;
+    read.length -= n;
+    if (read.length == 0)
+        m_aheadReads.pop_front();
+    if (m_ahead.GetLength() == 0) {
+        // What a long stall made the store grow to goes back once it is read.
+        m_ahead.Clear();
+        m_ahead.ShrinkTo(kKeptBufferBytes);
+    }
+    return int(n);
+}
+
+int THTTPInputThread::endOfReadAhead()
+{
+    const AheadEnd end = m_aheadEnd;
+    m_aheadEnd = AheadEnd::None;
+    switch (end) {
+    case AheadEnd::Closed:
+        CloseSocket();
+        return 0;
+    case AheadEnd::AvailableFailed:
+        postError(camErrAvailable, m_aheadError);
+        return -1;
+    case AheadEnd::ReadFailed:
+        postError(camErrRead, m_aheadError);
+        return -1;
+    case AheadEnd::None:
+        break;
+    }
+    return -1;
+}
+
+void THTTPInputThread::dropReadAhead()
+{
+    m_ahead.Clear();
+    m_ahead.ShrinkTo(kKeptBufferBytes);
+    m_aheadReads.clear();
+    m_aheadEnd = AheadEnd::None;
+    m_arrivalMs.reset();
 }
 
 void THTTPInputThread::postError(int code, int systemError)
@@ -270,6 +404,7 @@ void THTTPInputThread::BuildRequest()
     m_buffer.Clear();
     m_buffer.ShrinkTo(kKeptBufferBytes);
     noteBufferCapacity();
+    dropReadAhead();
     const QString host = GetHost();
     const QString port = QString::number(GetPort());
     const QString path = GetPath();
@@ -313,6 +448,8 @@ bool THTTPInputThread::ConnectSocket()
         return false;
     m_fd = fd;
     set(&Settings::socket, fd);
+    if (m_options.socketReceiveBytes > 0)
+        Sockets::setReceiveBuffer(fd, m_options.socketReceiveBytes);
     // No limit of our own: the system's connect time-out ends a connection that never answers.
     if (Sockets::connectIPv4(fd, m_targetAddress, quint16(m_targetPort), m_stop, -1, &error)
         != Sockets::Wait::Ready) {
@@ -338,11 +475,20 @@ bool THTTPInputThread::SendRequest()
 int THTTPInputThread::ReceiveToBuffer()
 {
     for (;;) {
-        if (m_fd < 0 || Terminated())
+        if (Terminated())
             return -1;
         // The reader never holds much more than this: a frame larger than that ends the connection.
         if (m_buffer.GetLength() >= kMaxBufferedBytes)
             return -1;
+        // What was read on while a frame waited for the owner comes first, and then how the
+        // connection ended meanwhile, if it did.
+        if (!m_aheadReads.empty())
+            return takeReadAhead();
+        if (m_aheadEnd != AheadEnd::None)
+            return endOfReadAhead();
+        if (m_fd < 0)
+            return -1;
+        m_arrivalMs.reset();
         int error = 0;
         switch (Sockets::waitReadable(m_fd, m_stop, m_receiveTimeoutMs, &error)) {
         case Sockets::Wait::Ready:
@@ -353,6 +499,7 @@ int THTTPInputThread::ReceiveToBuffer()
             postError(camErrTimeout, ETIMEDOUT);
             return -1;
         case Sockets::Wait::Failed:
+        case Sockets::Wait::Woken:
             postError(camErrWait, error);
             return -1;
         }
@@ -366,9 +513,9 @@ int THTTPInputThread::ReceiveToBuffer()
             return 0;
         }
         qsizetype total = 0;
-        while (available > 0) {
-            if (m_buffer.GetLength() >= kMaxBufferedBytes)
-                return -1;
+        // Frames that waited in the socket are handed on before more is read: the bound is for one
+        // frame, not for several that came together.
+        while (available > 0 && m_buffer.GetLength() < kMaxBufferedBytes) {
             const qsizetype room = qBound<qsizetype>(1, available, kMaxReadBytes);
             m_buffer.Reserve(room);
             noteBufferCapacity();
@@ -395,6 +542,7 @@ int THTTPInputThread::ReceiveToBuffer()
 
 void THTTPInputThread::discardSocket()
 {
+    dropReadAhead();
     if (m_fd < 0)
         return;
     set(&Settings::socket, -1);
@@ -405,6 +553,7 @@ void THTTPInputThread::discardSocket()
 void THTTPInputThread::CloseSocket()
 {
     post([](TCamStreamReceiver &r) { r.CamClosing(); });
+    dropReadAhead();
     if (m_fd < 0)
         return;
     const int fd = m_fd;
@@ -427,11 +576,15 @@ bool THTTPInputThread::FrameStep()
     ++m_framesThisAttempt;
 
     const qint64 now = m_clock.tickMs();
+    const qint64 arrived = m_arrivalMs.value_or(now);
     const qint64 elapsed = qAbs(now - m_lastDeliveryMs);
     const int framePause = GetFramePause();
-    if (elapsed < framePause) {
+    // The pause is kept between deliveries, or between the moments the frames came from the camera: a
+    // frame that waited in the reader while its owner was busy is not early for having waited. The
+    // first frame is never held back: no frame came before it.
+    if (m_deliveredAny && elapsed < framePause && qAbs(arrived - m_lastArrivalMs) < framePause) {
         if (GetDropFrames()) {
-            callOwner([frame, length](TCamStreamReceiver &r) { r.CamDroppedFrame(frame, length); });
+            lendDroppedFrame(frame, length);
         } else if (GetResponseType() == 1 && !m_parser.Multipart()) {
             // One picture per connection: waiting out the pause saves fetching pictures nobody sees.
             // A stream is read on instead and its early frames dropped, so that the next frame shown
@@ -463,6 +616,8 @@ bool THTTPInputThread::FrameStep()
         record.image = record.swappable;
     }
     m_lastDeliveryMs = now;
+    m_lastArrivalMs = arrived;
+    m_deliveredAny = true;
     lendFrame(record);
     return true;
 }

@@ -14,10 +14,13 @@
 #include <QThread>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
+class WakeEvent;
 
 // The worker thread that brings one camera's pictures in: one HTTP GET (directly or through a proxy),
 // the answer cut into JPEG frames, frames paced to the frame pause, checked, decoded and scaled, then
@@ -31,8 +34,10 @@ class Clock;
 //   ... setters at any time; they take effect at the next frame or connection ...
 //   reader->Stop();   // prompt in every state; also done by the destructor
 // Reports arrive through TCamStreamReceiver on the window's thread: frames and dropped frames
-// synchronously (the reader waits for the handler, or until Stop), everything else posted. Stop the
-// reader (or SetWindow(nullptr, nullptr)) before the window object is destroyed.
+// synchronously (the reader waits for the handler, or until Stop), everything else posted. While it
+// waits, the reader reads the socket on into a bounded store, so that a camera need not skip frames
+// while the window's thread is busy for a moment. Stop the reader (or SetWindow(nullptr, nullptr))
+// before the window object is destroyed.
 //
 // Every setting is read and written under the reader's lock, one field at a time; the reader reads
 // them when it needs them, so changes apply from the next frame (or the next connection for the
@@ -51,6 +56,13 @@ public:
     // a read. A frame over the bound makes the buffer grow further; that memory goes again with the
     // connection the frame ended.
     static constexpr qsizetype kKeptBufferBytes = 0x100000;
+    // While the owner has not yet taken a frame (its thread is busy for a moment), the reader reads on
+    // into a store of its own, up to this bound, so that the camera never has to skip a frame for a short
+    // stall of the owner: about 600 ms of a 1920x1080 camera at 25 frames a second.
+    static constexpr qsizetype kMaxReadAheadBytes = 0x400000;
+    // The kernel's receive buffer asked for at every connection (the system caps it at
+    // net.core.rmem_max): what arrives while the reader itself is busy, decoding say, waits there.
+    static constexpr int kSocketReceiveBytes = 0x400000;
 
     struct Options
     {
@@ -60,6 +72,10 @@ public:
         // Tests: maps each pause the reader is about to wait (reconnect, idle, the rest of a frame pause)
         // to the time actually waited. Every wait ends at once when the reader is stopped.
         std::function<int(int requestedMs)> pauseHook;
+        // The bounds above, smaller in tests: the receive buffer asked for (0: the system's own tuning)
+        // and the bytes read on while a frame waits for the owner (0: none).
+        int socketReceiveBytes = kSocketReceiveBytes;
+        qsizetype readAheadBytes = kMaxReadAheadBytes;
     };
 
     // A null decoder delivers frames with size 0 x 0 and no picture; they still end at their own end
@@ -133,6 +149,8 @@ public:
     void ShutdownSocket();
     // The capacity of the reader's buffer as it last stood (any thread).
     qsizetype BufferCapacity() const { return m_bufferCapacity.load(); }
+    // The most bytes the reader ever held read on while a frame waited for the owner (any thread).
+    qsizetype ReadAheadPeak() const { return m_readAheadPeak.load(); }
 
 private:
     // The stream settings and, under the same lock, the receiver and the connection's socket.
@@ -161,8 +179,17 @@ private:
 
     void discardSocket();
     void post(std::function<void(TCamStreamReceiver &)> report);
-    void callOwner(std::function<void(TCamStreamReceiver &)> report);
+    // Queues the owner's handling of a frame and waits until the owner has taken it (or stops the
+    // reader), reading on meanwhile; returns how long the wait took, in microseconds.
+    using Handling = std::function<void(TCamStreamReceiver &, const std::function<void()> &release)>;
+    qint64 handOff(Handling handle);
     void lendFrame(const TCamFrame &record);
+    void lendDroppedFrame(const uchar *frame, int length);
+    void readAheadWhileWaiting(const OwnerCall::Handle &call);
+    void readAhead();
+    int takeReadAhead();
+    int endOfReadAhead();
+    void dropReadAhead();
     void noteBufferCapacity() { m_bufferCapacity = m_buffer.GetCapacity(); }
     void postError(int code, int systemError);
 
@@ -180,6 +207,8 @@ private:
     std::unique_ptr<TCamFrameDecoder> m_decoder;
     std::unique_ptr<QThread> m_thread;
     StopEvent m_stop;
+    // Raised when a frame hand-off ends, so that the reader waits for that beside its socket.
+    std::shared_ptr<WakeEvent> m_handOffEnded;
     OwnerCall m_ownerCall;
 
     // Reader thread only.
@@ -191,10 +220,31 @@ private:
     int m_receiveTimeoutMs = kDefaultReceiveTimeoutMs;
     int m_fd = -1;
     qint64 m_lastDeliveryMs = 0;
+    // When the last delivered frame came from the camera, and whether any frame was delivered yet.
+    qint64 m_lastArrivalMs = 0;
+    bool m_deliveredAny = false;
+    // Bytes read on while a hand-off waited, oldest first, and the reads they came in with the moment of
+    // each; they reach the parser read by read, as if they came from the socket only now.
+    TBuffer m_ahead;
+    struct AheadRead
+    {
+        qsizetype length = 0;
+        qint64 tickMs = 0;
+    };
+    std::deque<AheadRead> m_aheadReads;
+    // How the connection ended while reading on; told once the bytes before it are handed on.
+    enum class AheadEnd { None, Closed, AvailableFailed, ReadFailed };
+    AheadEnd m_aheadEnd = AheadEnd::None;
+    int m_aheadError = 0;
+    // When the bytes the parser got last came, when they were read on while a hand-off waited.
+    std::optional<qint64> m_arrivalMs;
     // Frames cut since the connection attempt began.
     qint64 m_framesThisAttempt = 0;
     // The bytes of the frame lent last, apart from the buffer: the owner takes them by swapping, so
     // copying them is the reader's work rather than the owner's.
     QByteArray m_lentBytes;
+    // A dropped frame's bytes, apart from the buffer, which grows while the owner looks at them.
+    QByteArray m_droppedBytes;
     std::atomic<qsizetype> m_bufferCapacity{0};
+    std::atomic<qsizetype> m_readAheadPeak{0};
 };

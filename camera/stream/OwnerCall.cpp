@@ -1,5 +1,7 @@
 #include "stream/OwnerCall.h"
 
+#include "WakeEvent.h"
+
 #include <QMetaObject>
 #include <QObject>
 
@@ -12,15 +14,23 @@ struct OwnerCall::Pending
     std::mutex mutex;
     std::condition_variable changed;
     State state = State::Waiting;
+    // Shared with the call's owner, which may be gone by the time a dropped call lets go of its ticket.
+    std::shared_ptr<WakeEvent> wake;
+
+    bool final() const { return state == State::Done || state == State::Abandoned; }
 
     // Moves from Waiting or Running to a final state; false when already final.
     bool finish(State final)
     {
-        std::lock_guard lock(mutex);
-        if (state == State::Done || state == State::Abandoned)
-            return false;
-        state = final;
-        changed.notify_all();
+        {
+            std::lock_guard lock(mutex);
+            if (this->final())
+                return false;
+            state = final;
+            changed.notify_all();
+        }
+        if (wake)
+            wake->raise();
         return true;
     }
 };
@@ -35,11 +45,15 @@ struct OwnerCall::Ticket
     {
         if (!pending)
             return;
-        std::lock_guard lock(pending->mutex);
-        if (pending->state == Pending::State::Waiting) {
+        {
+            std::lock_guard lock(pending->mutex);
+            if (pending->state != Pending::State::Waiting)
+                return;
             pending->state = Pending::State::Abandoned;
             pending->changed.notify_all();
         }
+        if (pending->wake)
+            pending->wake->raise();
     }
 };
 
@@ -57,6 +71,7 @@ OwnerCall::Handle OwnerCall::Queue(QObject *context, Releasing fn)
         std::lock_guard lock(m_mutex);
         if (m_cancelled)
             return nullptr;
+        pending->wake = m_wake;
         m_pending = pending;
     }
     auto ticket = std::make_shared<Ticket>();
@@ -94,15 +109,27 @@ bool OwnerCall::Wait(const Handle &pending)
     bool ran = false;
     {
         std::unique_lock lock(pending->mutex);
-        pending->changed.wait(lock, [&] {
-            return pending->state == Pending::State::Done || pending->state == Pending::State::Abandoned;
-        });
+        pending->changed.wait(lock, [&] { return pending->final(); });
         ran = pending->state == Pending::State::Done;
     }
     std::lock_guard lock(m_mutex);
     if (m_pending == pending)
         m_pending.reset();
     return ran;
+}
+
+bool OwnerCall::Finished(const Handle &pending)
+{
+    if (!pending)
+        return true;
+    std::lock_guard lock(pending->mutex);
+    return pending->final();
+}
+
+void OwnerCall::SetWake(std::shared_ptr<WakeEvent> wake)
+{
+    std::lock_guard lock(m_mutex);
+    m_wake = std::move(wake);
 }
 
 void OwnerCall::Cancel()

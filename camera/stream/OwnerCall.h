@@ -5,6 +5,7 @@
 #include <mutex>
 
 class QObject;
+class WakeEvent;
 
 // A synchronous call from a worker thread into its owner's thread that the owner can cancel: the worker
 // waits until the call has run there, or until the owner cancels, so an owner that stops the worker
@@ -28,6 +29,12 @@ public:
     // Worker side, without locks held. True when fn ran to its end (an exception from fn counts as run
     // and is swallowed), false when cancelled or dropped.
     bool Wait(const Handle &handle);
+    // Worker side: whether the call has ended (run to its end, released, cancelled or dropped), so that
+    // Wait would return at once.
+    static bool Finished(const Handle &handle);
+    // Raised whenever a queued call ends, so that a worker can do other work while it waits (waiting on
+    // the event beside its sockets) and look with Finished. Set before the first call is queued.
+    void SetWake(std::shared_ptr<WakeEvent> wake);
     bool Call(QObject *context, std::function<void()> fn) { return Wait(Queue(context, std::move(fn))); }
 
     // Any thread, usually the owner's stop sequence: releases a waiting worker; later calls return false
@@ -42,4 +49,5 @@ private:
     mutable std::mutex m_mutex;
     Handle m_pending;
     bool m_cancelled = false;
+    std::shared_ptr<WakeEvent> m_wake;
 };

@@ -582,8 +582,8 @@ void TIPCam2::CamDroppedFrame(const uchar *data, int size)
         if (!m_thread)
             return;
         endErrorRun();
-        // The reader drops a first frame that comes within the frame pause of its start; the camera is
-        // there all the same, so the connection is announced and logged as for a delivered frame.
+        // A dropped frame shows the camera is there as much as a delivered one (after an image time-out,
+        // say), so the connection is announced and logged as for a delivered frame.
         if (!m_isConnected) {
             DoConnect();
             DoChangeFrameSize();

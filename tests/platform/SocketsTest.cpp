@@ -1,5 +1,6 @@
 #include "Sockets.h"
 #include "StopEvent.h"
+#include "WakeEvent.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -92,6 +93,38 @@ TEST(Sockets, RefusedConnectFailsAndStopEndsWaits)
     const int server = Sockets::listenIPv4(kLoopback, 0, 1, &error);
     stop.set();
     EXPECT_EQ(Sockets::acceptConnection(server, stop, -1, &error), -1);
+    Sockets::closeSocket(server);
+}
+
+TEST(Sockets, AWaitForDataAlsoEndsWhenWokenAndAgainOnlyOnceRaisedAgain)
+{
+    StopEvent stop;
+    WakeEvent wake;
+    ASSERT_TRUE(wake.isValid());
+    int error = 0;
+    const int server = Sockets::listenIPv4(kLoopback, 0, 4, &error);
+    const int client = Sockets::openTcp(&error);
+    ASSERT_EQ(Sockets::connectIPv4(client, kLoopback, Sockets::localPort(server), stop, 5000, &error),
+              Sockets::Wait::Ready);
+    const int accepted = Sockets::acceptConnection(server, stop, 5000, &error);
+    ASSERT_GE(accepted, 0);
+
+    // Raised from another thread while the wait runs, with no data coming.
+    auto waiter = std::async(std::launch::async, [&] { return Sockets::waitReadableOrWoken(accepted, stop, wake, &error); });
+    wake.raise();
+    EXPECT_EQ(waiter.get(), Sockets::Wait::Woken);
+    // Raised stays raised until the waiter clears it; cleared, data ends the wait as ever.
+    EXPECT_EQ(Sockets::waitReadableOrWoken(accepted, stop, wake, &error), Sockets::Wait::Woken);
+    wake.clear();
+    ASSERT_TRUE(Sockets::sendAll(client, "x", 1, stop, &error));
+    EXPECT_EQ(Sockets::waitReadableOrWoken(accepted, stop, wake, &error), Sockets::Wait::Ready);
+    // Without a socket to watch only the wake event and the stop event end the wait.
+    auto unwatched = std::async(std::launch::async, [&] { return Sockets::waitReadableOrWoken(-1, stop, wake, &error); });
+    stop.set();
+    EXPECT_EQ(unwatched.get(), Sockets::Wait::Stopped);
+
+    Sockets::closeSocket(client);
+    Sockets::closeSocket(accepted);
     Sockets::closeSocket(server);
 }
 

@@ -155,6 +155,8 @@ void FaultCamera::serve()
         const int fd = Sockets::acceptConnection(m_listenFd, m_stop, -1, &error);
         if (fd < 0)
             continue;
+        if (m_options.sendBufferBytes > 0)
+            Sockets::setSendBuffer(fd, m_options.sendBufferBytes);
         ++m_connections;
         if (!readRequest(fd)) {
             Sockets::closeSocket(fd);

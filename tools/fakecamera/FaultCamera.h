@@ -51,6 +51,10 @@ public:
         int refuseMs = 1500;
         qsizetype oversizeBytes = 3 * 1024 * 1024;
         QByteArray boundary = "faultcam";
+        // The kernel's buffer for unsent bytes of each connection; 0 leaves it to the system. A small one
+        // makes the camera skip frames as soon as its client stops reading, as a camera with little
+        // memory does.
+        int sendBufferBytes = 0;
     };
 
     // One fault, from its start to the camera's return: the moment from which it serves frames again

@@ -1,4 +1,6 @@
+#include "Clip.h"
 #include "FakeCamera.h"
+#include "FaultCamera.h"
 #include "Printers.h"
 #include "stream/HTTPInputThread.h"
 #include "stream/StreamReaderSupport.h"
@@ -7,6 +9,8 @@
 
 
 #include <gtest/gtest.h>
+
+#include <QThread>
 
 #include <memory>
 
@@ -58,6 +62,14 @@ protected:
     {
         QMutexLocker lock(&pausesMutex);
         return pauses;
+    }
+    // The numbers of numbered frames, in the order reported.
+    QList<int> Numbers(Kind kind) const
+    {
+        QList<int> numbers;
+        for (const QByteArray &frame : receiver.data(kind))
+            numbers.append(JpegNumber(frame));
+        return numbers;
     }
 
     FakeCamera camera;
@@ -500,14 +512,6 @@ protected:
             return 0;
         };
     }
-    QList<int> Numbers(Kind kind) const
-    {
-        QList<int> numbers;
-        for (const QByteArray &frame : receiver.data(kind))
-            numbers.append(JpegNumber(frame));
-        return numbers;
-    }
-
     FrameClock clock{40};
 };
 
@@ -522,10 +526,11 @@ TEST_F(FramePause, DropFramesOnReportsTheOthersAsDropped)
     reader->Resume();
     ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) + receiver.count(Kind::Dropped) >= 60; }));
     reader->Stop();
-    // One frame per second of camera time: frame 24 is the first a full second after the start.
-    EXPECT_EQ(Numbers(Kind::Frame), (QList<int>{24, 49}));
-    EXPECT_EQ(receiver.count(Kind::Dropped), 58);
-    EXPECT_EQ(Numbers(Kind::Dropped).first(), 0);
+    // One frame per second of camera time: the first frame at once (nothing came before it to pace it
+    // against), then frame 25, the first a full second after it.
+    EXPECT_EQ(Numbers(Kind::Frame), (QList<int>{0, 25, 50}));
+    EXPECT_EQ(receiver.count(Kind::Dropped), 57);
+    EXPECT_EQ(Numbers(Kind::Dropped).first(), 1);
 }
 
 TEST_F(FramePause, DropFramesOffSkipsEarlyFramesWithoutFallingBehind)
@@ -540,8 +545,8 @@ TEST_F(FramePause, DropFramesOffSkipsEarlyFramesWithoutFallingBehind)
     ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
     reader->Stop();
     // Had the reader slept out each pause, the frames waiting in the socket would be shown later and
-    // later (frames 24, 26, 28, ...). Reading on, it shows the frame the camera sends a second later.
-    EXPECT_EQ(Numbers(Kind::Frame), (QList<int>{24, 49}));
+    // later (frames 0, 2, 4, ...). Reading on, it shows the frame the camera sends a second later.
+    EXPECT_EQ(Numbers(Kind::Frame), (QList<int>{0, 25}));
     EXPECT_EQ(receiver.count(Kind::Dropped), 0);
     for (const int ms : Pauses())
         EXPECT_EQ(ms, THTTPInputThread::kIdlePauseMs);
@@ -555,12 +560,16 @@ TEST_F(FramePause, DropFramesOffSleepsOutThePauseForSinglePictures)
     MakeReader();
     reader->SetFramePause(1000);
     reader->Resume();
-    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
     reader->Stop();
-    // The first picture comes one frame interval after the start: the rest of the pause is waited out
-    // and the picture discarded; the next connection's picture is shown.
-    EXPECT_EQ(Pauses().value(0), 960);
-    EXPECT_GE(camera.connectionCount(), 2);
+    // The first picture is shown at once. The next connection's comes one frame interval later: the rest
+    // of the pause is waited out and the picture discarded; the connection after it gives the next
+    // picture shown. (The reader also idles a moment when a connection has ended, and that time counts.)
+    QList<int> pacing = Pauses();
+    pacing.removeAll(THTTPInputThread::kIdlePauseMs);
+    EXPECT_GT(pacing.value(0), 900);
+    EXPECT_LT(pacing.value(0), 1000);
+    EXPECT_GE(camera.connectionCount(), 3);
     EXPECT_EQ(receiver.count(Kind::Dropped), 0);
 }
 
@@ -695,6 +704,134 @@ TEST_F(StreamReader, BufferGivesBackWhatAnOversizeFrameMadeItGrowTo)
     EXPECT_LE(reader->BufferCapacity(), THTTPInputThread::kKeptBufferBytes);
     EXPECT_EQ(receiver.data(Kind::Frame).first(), SmallJpeg());
     reader->Stop();
+}
+
+// ---- An owner that is busy for a moment ----
+
+// A camera playing pictures of about 100 KB at 25 frames a second that keeps little of what it has not
+// sent yet, and a reader whose socket holds little: the camera goes on only while the reader reads.
+class BusyOwner : public StreamReader
+{
+protected:
+    void SetUp() override
+    {
+        FaultCamera::Options o;
+        o.clip = MakeSyntheticClip(1280, 720, 2);
+        o.framesPerSecond = 25;
+        o.sendBufferBytes = 32 * 1024;
+        clip = o.clip;
+        faultCamera = std::make_unique<FaultCamera>(o);
+        options.socketReceiveBytes = 32 * 1024;
+    }
+    void TearDown() override
+    {
+        StreamReader::TearDown();
+        faultCamera->stop();
+    }
+
+    void MakeBusyReader()
+    {
+        ASSERT_TRUE(faultCamera->start());
+        MakeReader();
+        reader->SetPort(faultCamera->port());
+    }
+    // The frames the camera skipped so far: those offered minus those sent, less the one on its way.
+    qint64 Skipped() const
+    {
+        const qint64 offered = faultCamera->framesOffered();
+        return qMax<qint64>(0, offered - faultCamera->framesSent() - 1);
+    }
+    // Every delivered frame is the camera's picture of its number, byte for byte.
+    void ExpectFramesAsSent() const
+    {
+        const QList<QByteArray> frames = receiver.data(Kind::Frame);
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            const int number = JpegNumber(frames[i]);
+            ASSERT_GE(number, 0) << "frame " << i;
+            EXPECT_EQ(frames[i], MakeNumberedJpeg(clip[number % clip.size()], number)) << "frame " << i;
+        }
+    }
+
+    QList<QByteArray> clip;
+    std::unique_ptr<FaultCamera> faultCamera;
+};
+
+TEST_F(BusyOwner, AQuarterSecondStallOfTheOwnerCostsTheCameraNoFrame)
+{
+    MakeBusyReader();
+    receiver.onFrame = [&](const TCamFrame &) {
+        // The owner's thread is busy elsewhere for 300 ms, with the frame not taken yet.
+        if (receiver.count(Kind::Frame) == 5)
+            QThread::msleep(300);
+    };
+    reader->Resume();
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 25; }));
+    const qint64 skipped = Skipped();
+    reader->Stop();
+    EXPECT_EQ(skipped, 0) << "the camera had to skip frames while the owner was busy";
+    const QList<int> numbers = Numbers(Kind::Frame);
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], i) << "every frame the camera sent is delivered, in order";
+    ExpectFramesAsSent();
+    EXPECT_EQ(faultCamera->connectionCount(), 1);
+}
+
+TEST_F(BusyOwner, ReadingOnStopsAtItsBoundAndTheStreamGoesOnAfterALongerStall)
+{
+    // Room for about two frames: a stall of a second makes the camera skip, but the reader keeps no more
+    // than its bound, keeps its connection and delivers whole frames in order afterwards.
+    options.readAheadBytes = 256 * 1024;
+    MakeBusyReader();
+    receiver.onFrame = [&](const TCamFrame &) {
+        if (receiver.count(Kind::Frame) == 3)
+            QThread::msleep(1000);
+    };
+    reader->Resume();
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 15; }));
+    const qint64 skipped = Skipped();
+    reader->Stop();
+    EXPECT_GT(skipped, 0);
+    EXPECT_GT(reader->ReadAheadPeak(), 0);
+    EXPECT_LE(reader->ReadAheadPeak(), options.readAheadBytes);
+    const QList<int> numbers = Numbers(Kind::Frame);
+    for (qsizetype i = 1; i < numbers.size(); ++i)
+        EXPECT_GT(numbers[i], numbers[i - 1]);
+    ExpectFramesAsSent();
+    EXPECT_EQ(faultCamera->connectionCount(), 1);
+    EXPECT_EQ(receiver.count(Kind::Error), 0);
+}
+
+TEST_F(StreamReader, FramesThatWaitedInTheSocketBeyondTheBufferBoundAreAllDelivered)
+{
+    // Frames of 100 KB, 2.4 MB in all, sent at once while the owner holds the first one and the reader
+    // does not read on: they wait in the socket until the camera has sent them all and closed. The
+    // buffer's bound is for one frame: frames that came together are cut and delivered, not taken for
+    // a frame too large.
+    const QList<QByteArray> pictures = MakeSyntheticClip(1280, 720, 2);
+    QByteArray stream = FakeCamera::multipartHead(kBoundary);
+    QList<QByteArray> sent;
+    while (stream.size() <= THTTPInputThread::kMaxBufferedBytes + 256 * 1024) {
+        sent.append(MakeNumberedJpeg(pictures[sent.size() % 2], int(sent.size())));
+        stream += FakeCamera::multipartPart(sent.last(), kBoundary, true);
+    }
+    ASSERT_TRUE(camera.start());
+    camera.setScripts({{{Step::send(stream), Step::close()}}, {{Step::hold()}}});
+    options.readAheadBytes = 0;
+    MakeReader();
+    receiver.onFrame = [&](const TCamFrame &) {
+        if (receiver.count(Kind::Frame) == 1) {
+            EXPECT_TRUE(camera.waitForFinishedConnections(1, kWaitBoundMs));
+        }
+    };
+    reader->Resume();
+    ASSERT_TRUE(waitFor([&] { return camera.connectionCount() >= 2; }));
+    reader->Stop();
+    QCoreApplication::processEvents();
+    const QList<QByteArray> frames = receiver.data(Kind::Frame);
+    ASSERT_EQ(frames.size(), sent.size()) << "frames delivered of those sent";
+    for (qsizetype i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE(frames[i] == sent[i]) << "frame " << i << " is not the camera's";
+    EXPECT_EQ(receiver.count(Kind::Error), 0);
 }
 
 TEST_F(StreamReader, DestroyedWindowReleasesTheHandOff)

@@ -1,5 +1,8 @@
 #include "stream/OwnerCall.h"
 #include "WaitFor.h"
+#include "WakeEvent.h"
+
+#include <poll.h>
 
 #include <QObject>
 
@@ -107,6 +110,43 @@ TEST_F(OwnerCallTest, OwnerMayCancelFromInsideTheCall)
     ASSERT_TRUE(waitFor([&] { return Ready(result); }));
     EXPECT_TRUE(workerFreeInside);
     EXPECT_FALSE(result.get());
+}
+
+// The worker may do other work while it waits: the wake event tells it when to look again.
+TEST_F(OwnerCallTest, EveryEndOfACallRaisesTheWakeAndFinishedTellsIt)
+{
+    const auto wake = std::make_shared<WakeEvent>();
+    ASSERT_TRUE(wake->isValid());
+    call.SetWake(wake);
+    const auto raised = [&] {
+        pollfd entry{wake->fd(), POLLIN, 0};
+        return ::poll(&entry, 1, 0) == 1;
+    };
+
+    // Released by the owner.
+    OwnerCall::Handle handle = call.Queue(&owner, OwnerCall::Releasing([](const std::function<void()> &release) { release(); }));
+    EXPECT_FALSE(OwnerCall::Finished(handle));
+    EXPECT_FALSE(raised());
+    ASSERT_TRUE(waitFor([&] { return OwnerCall::Finished(handle); }));
+    EXPECT_TRUE(raised());
+    EXPECT_TRUE(call.Wait(handle));
+    wake->clear();
+
+    // Dropped with its context.
+    auto context = std::make_unique<QObject>();
+    handle = call.Queue(context.get(), std::function<void()>([] {}));
+    context.reset();
+    ASSERT_TRUE(waitFor([&] { return OwnerCall::Finished(handle); }));
+    EXPECT_TRUE(raised());
+    EXPECT_FALSE(call.Wait(handle));
+    wake->clear();
+
+    // Cancelled by the owner's stop.
+    handle = call.Queue(&owner, std::function<void()>([] {}));
+    call.Cancel();
+    EXPECT_TRUE(OwnerCall::Finished(handle));
+    EXPECT_TRUE(raised());
+    EXPECT_FALSE(call.Wait(handle));
 }
 
 } // namespace

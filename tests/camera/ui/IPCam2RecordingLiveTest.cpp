@@ -3,10 +3,13 @@
 #include "ui/IPCam2.h"
 
 #include "archive/SceneFiles.h"
+#include "Clip.h"
 #include "FakeCamera.h"
+#include "FaultCamera.h"
 #include "image/JpegCodec.h"
 #include "Printers.h"
 #include "Sockets.h"
+#include "stream/HttpCamStream.h"
 #include "TempExeDir.h"
 #include "TestJpeg.h"
 #include "WaitFor.h"
@@ -21,6 +24,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -216,6 +220,51 @@ TEST_F(IPCam2RecordingLiveTest, HiddenControlDecodesNothingAndRecordsEveryFrameA
     EXPECT_EQ(stored, cam->FramesCount() - cam->DropFramesCount());
 }
 
+TEST_F(IPCam2RecordingLiveTest, AStallOfTheGuiThreadCostsNoFrameAndEveryFrameSentIsRecorded)
+{
+    // A camera of 100 KB pictures at 25 frames a second that skips frames as soon as its client stops
+    // reading (it keeps little of what it has not sent), and a stream thread whose socket holds little:
+    // only the stream thread reading on while its frame waits keeps the camera going.
+    FaultCamera::Options o;
+    o.clip = MakeSyntheticClip(1280, 720, 2);
+    o.framesPerSecond = 25;
+    o.sendBufferBytes = 32 * 1024;
+    FaultCamera faultCamera(o);
+    ASSERT_TRUE(faultCamera.start());
+    THTTPInputThread::Options reader;
+    reader.socketReceiveBytes = 32 * 1024;
+    cam = std::make_unique<TIPCam2>(nullptr, Clock::system(), HttpCamStreamFactory(reader));
+    cam->SetHost(QStringLiteral("127.0.0.1"));
+    cam->SetPort(faultCamera.port());
+    cam->SetPath(QStringLiteral("/"));
+    cam->SetRecordDir(exeDir.filePath(QStringLiteral("rec")));
+    cam->SetEnableRecording(true);
+    cam->Connect();
+    ASSERT_TRUE(waitFor([&] { return cam->RecordFramesCount() >= 5; }, 30000));
+    // The GUI thread is busy elsewhere for 300 ms.
+    QThread::msleep(300);
+    ASSERT_TRUE(waitFor([&] { return cam->RecordFramesCount() >= 20; }, 30000));
+    faultCamera.stop();
+    const qint64 sent = faultCamera.framesSent();
+    // The camera skipped nothing; the one frame its stop cut short was never sent.
+    EXPECT_LE(faultCamera.framesOffered() - sent, 1);
+    ASSERT_TRUE(waitFor([&] { return cam->RecordFramesCount() >= sent; }, 30000));
+    cam->Disconnect();
+    recorded = cam->RecordFramesCount();
+    EXPECT_EQ(recorded, sent);
+    checkScenes();
+    // Every frame sent is in a scene, in the order sent, byte for byte as the camera sent it.
+    int expected = 0;
+    for (const auto &scene : readScenes(cameraFolder()))
+        for (const StoredFrame &frame : scene) {
+            const QByteArray bytes = scenetest::WithoutComment(frame.bytes);
+            ASSERT_EQ(JpegNumber(bytes), expected);
+            EXPECT_TRUE(bytes == MakeNumberedJpeg(o.clip[expected % 2], expected)) << "frame " << expected;
+            ++expected;
+        }
+    EXPECT_EQ(expected, sent);
+}
+
 TEST_F(IPCam2RecordingLiveTest, FfmpegStreamIsRecordedFrameForFrame)
 {
     QFile clip(exeDir.filePath(QStringLiteral("clip.mjpeg")));
@@ -241,7 +290,7 @@ TEST_F(IPCam2RecordingLiveTest, FfmpegStreamIsRecordedFrameForFrame)
         << cam->FramesCount() << " frames, error " << cam->LastError() << ", bad " << cam->BadFramesCount();
     cam->Disconnect();
     recorded = cam->RecordFramesCount();
-    // A frame within the frame pause of the stream's start may be dropped; every other one is recorded.
+    // A frame within the frame pause of the one before it may be dropped; every other one is recorded.
     EXPECT_EQ(recorded, cam->FramesCount() - cam->DropFramesCount());
     EXPECT_GE(recorded, 11);
     checkScenes();
