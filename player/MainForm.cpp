@@ -386,7 +386,9 @@ void TfrmMainForm::OpenFile(const QString &fileName)
         error(Text(PlayerText::DataMissing), Text(PlayerText::ErrorCaption));
         return;
     }
-    if (!m_player->Open(pair.dataFileName)) {
+    // A pair that cannot be opened leaves the open scene as it was: the control closes it only for one
+    // that takes its place.
+    if (TMJpegPlayer::OpenableFrames(pair.dataFileName) < 1 || !m_player->Open(pair.dataFileName)) {
         error(Text(PlayerText::CannotOpen), Text(PlayerText::ErrorCaption));
         return;
     }
