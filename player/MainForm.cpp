@@ -547,7 +547,12 @@ void TfrmMainForm::titlesSettings()
 {
     if (!ShowTitlesSettings(m_settings, this, m_options.titlesDialogRun))
         return;
-    m_settings.Save();
+    // The file is written with retries; one that still cannot be written is reported as the program
+    // reports any failure of its own, and the settings take effect for this run all the same.
+    QString failure;
+    if (!m_settings.Save(&failure))
+        MessageBox::Show(this, failure, QCoreApplication::applicationName(), MessageBox::Icon::Error,
+                         MessageBox::Buttons::Ok);
     m_player->SetShowTitles(m_settings.ShowTitles);
     m_player->SetTitlesFont(m_settings.TitlesFont);
     m_player->SetTitlesRect(m_settings.TitlesRect);

@@ -413,6 +413,32 @@ TEST_F(MainFormTest, HelpWebPageAndTitles)
     EXPECT_TRUE(ReadAll(settings->IniPath()).contains("TitlesRect=[5,7,105,57]"));
 }
 
+TEST_F(MainFormTest, ATitlesSettingsSaveThatFailsSaysSo)
+{
+    form = nullptr;
+    options.titlesDialogRun = [](TfrmTitlesSettings &dialog) {
+        dialog.edtX->setText(QStringLiteral("9"));
+        return true;
+    };
+    makeForm();
+    form->OpenFile(scene(QStringLiteral("saved"), 2));
+    // A folder in the settings file's place: every write fails, also after its retries.
+    ASSERT_TRUE(QDir().mkpath(settings->IniPath()));
+    boxes.Answer(MessageBox::Answer::Ok);
+    form->ATitlesSettings->trigger();
+    ASSERT_EQ(boxes.Count(), 1);
+    const MessageBox::Request &box = boxes.Requests().front();
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("TIniFileEx.WriteString -> "))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith(QStringLiteral(" -> Unable to write to ") + settings->IniPath())) << box.text.toStdString();
+    EXPECT_EQ(box.title, QStringLiteral("saved.dat"));
+    EXPECT_EQ(box.icon, MessageBox::Icon::Error);
+    EXPECT_EQ(box.buttons, MessageBox::Buttons::Ok);
+    EXPECT_EQ(box.owner, form.get());
+    // The settings still take effect for this run.
+    EXPECT_EQ(form->Player()->TitlesRect().left, 9);
+    EXPECT_TRUE(QFileInfo(settings->IniPath()).isDir());
+}
+
 // A rebuild held after its first picture until the test lets it go.
 class SlowRebuildTest : public MainFormFixture
 {
