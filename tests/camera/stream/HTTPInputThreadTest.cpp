@@ -542,11 +542,11 @@ TEST_F(FramePause, DropFramesOffSkipsEarlyFramesWithoutFallingBehind)
     reader->SetFramePause(1000);
     reader->SetDropFrames(false);
     reader->Resume();
-    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
     reader->Stop();
     // Had the reader slept out each pause, the frames waiting in the socket would be shown later and
     // later (frames 0, 2, 4, ...). Reading on, it shows the frame the camera sends a second later.
-    EXPECT_EQ(Numbers(Kind::Frame), (QList<int>{0, 25}));
+    EXPECT_EQ(Numbers(Kind::Frame), (QList<int>{0, 25, 50}));
     EXPECT_EQ(receiver.count(Kind::Dropped), 0);
     for (const int ms : Pauses())
         EXPECT_EQ(ms, THTTPInputThread::kIdlePauseMs);
