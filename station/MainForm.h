@@ -26,7 +26,8 @@ struct MainFormServices
 
 // The station's main form. It is never shown: the station's user interface is its tray icon, the menu
 // that the icon and every screen share, and the screens. Its native window exists all the same, titled
-// StationTitle, so that the watchdog finds the station by that title.
+// StationTitle from the form's construction on (before the splash), so that the watchdog finds the
+// station by that title and gets its answer also while the station starts.
 class TfrmMain : public QWidget
 {
     Q_OBJECT
