@@ -336,7 +336,9 @@ void TfrmMainForm::setSceneActions(bool enabled)
 void TfrmMainForm::setTitle(const QString &title)
 {
     setWindowTitle(title);
-    QGuiApplication::setApplicationDisplayName(title);
+    // The program's title (the caption of its plain messages) follows the scene. It is kept as the
+    // application's name: a display name would be appended to the caption of every window.
+    QCoreApplication::setApplicationName(title);
 }
 
 void TfrmMainForm::error(const QString &text, const QString &caption)

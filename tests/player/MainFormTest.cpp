@@ -155,7 +155,7 @@ TEST_F(MainFormTest, ActionsAtStartAfterOpenAndAfterClose)
     form->ACloseFile->trigger();
     EXPECT_TRUE(enabledSceneActions().isEmpty());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Проигрыватель видеоархива"));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Проигрыватель видеоархива"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Проигрыватель видеоархива"));
     for (const char *name : {"lblTime", "lblStart", "lblEnd"})
         EXPECT_EQ(text(name), QStringLiteral("00.00.0000 00:00:00.000")) << name;
     EXPECT_EQ(text("lblProgress"), QStringLiteral("[0/0]"));
@@ -230,7 +230,7 @@ TEST_F(MainFormTest, OpeningScenes)
     form->OpenFile(good);
     ASSERT_EQ(boxes.Count(), 0);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("10-00-00 (000).dat"));
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("10-00-00 (000).dat"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("10-00-00 (000).dat"));
     EXPECT_EQ(text("lblStart"), QStringLiteral("11.03.2024 10.00.00.000"));
     EXPECT_EQ(text("lblEnd"), QStringLiteral("11.03.2024 10.00.00.160"));
     EXPECT_EQ(text("lblTime"), QStringLiteral("11.03.2024 10:00:00.000"));
