@@ -38,17 +38,25 @@ TMJpegPlayer::~TMJpegPlayer()
     Stop();
 }
 
+int TMJpegPlayer::OpenableFrames(const QString &fileName)
+{
+    const ScenePair pair = SceneFilePair(fileName);
+    if (!QFileInfo(pair.indexFileName).isFile() || !QFileInfo(pair.dataFileName).isFile())
+        return 0;
+    SceneReader index;
+    if (!index.OpenIndex(fileName) || index.RecordCount() < 1)
+        return 0;
+    return int(qMin<qint64>(index.RecordCount(), std::numeric_limits<int>::max() - 1));
+}
+
 bool TMJpegPlayer::Open(const QString &fileName)
 {
     Close();
+    const int frames = OpenableFrames(fileName);
+    if (frames < 1)
+        return false;
     const ScenePair pair = SceneFilePair(fileName);
-    if (!QFileInfo(pair.indexFileName).isFile() || !QFileInfo(pair.dataFileName).isFile())
-        return false;
-    SceneReader index;
-    if (!index.OpenIndex(fileName) || index.RecordCount() < 1)
-        return false;
-    m_numFrames = int(qMin<qint64>(index.RecordCount(), std::numeric_limits<int>::max() - 1));
-    index.Close();
+    m_numFrames = frames;
     m_position = 1;
     m_indexFileName = pair.indexFileName;
     m_dataFileName = pair.dataFileName;

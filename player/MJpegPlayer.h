@@ -45,6 +45,9 @@ public:
     // state) when either file is missing or the index holds no whole record; a first frame that cannot
     // be shown does not make it fail.
     bool Open(const QString &fileName);
+    // The frames the pair named by either file would open with; 0 when Open would refuse it. Lets a
+    // caller keep the open scene rather than have it closed for a pair that cannot take its place.
+    static int OpenableFrames(const QString &fileName);
     // Stops playback and shows the colour bars; Position and NumFrames are 1 again.
     void Close();
     // Starts the playback thread at Position with Step and RepeatAfterPlay; nothing while one exists or

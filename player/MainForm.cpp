@@ -386,7 +386,9 @@ void TfrmMainForm::OpenFile(const QString &fileName)
         error(Text(PlayerText::DataMissing), Text(PlayerText::ErrorCaption));
         return;
     }
-    if (!m_player->Open(pair.dataFileName)) {
+    // A pair that cannot be opened leaves the open scene as it was: the control closes it only for one
+    // that takes its place.
+    if (TMJpegPlayer::OpenableFrames(pair.dataFileName) < 1 || !m_player->Open(pair.dataFileName)) {
         error(Text(PlayerText::CannotOpen), Text(PlayerText::ErrorCaption));
         return;
     }
@@ -545,7 +547,12 @@ void TfrmMainForm::titlesSettings()
 {
     if (!ShowTitlesSettings(m_settings, this, m_options.titlesDialogRun))
         return;
-    m_settings.Save();
+    // The file is written with retries; one that still cannot be written is reported as the program
+    // reports any failure of its own, and the settings take effect for this run all the same.
+    QString failure;
+    if (!m_settings.Save(&failure))
+        MessageBox::Show(this, failure, QCoreApplication::applicationName(), MessageBox::Icon::Error,
+                         MessageBox::Buttons::Ok);
     m_player->SetShowTitles(m_settings.ShowTitles);
     m_player->SetTitlesFont(m_settings.TitlesFont);
     m_player->SetTitlesRect(m_settings.TitlesRect);

@@ -106,6 +106,19 @@ protected:
                 enabled << a->objectName();
         return enabled;
     }
+
+    // What the window shows of the open scene, one line each, but the picture.
+    QStringList shownScene() const
+    {
+        return {form->windowTitle(), QCoreApplication::applicationName(), text("lblStart"), text("lblEnd"),
+                text("lblTime"), text("lblProgress"), form->StatusPanel(0)->text(), form->StatusPanel(1)->text(),
+                QStringLiteral("scroll bar %1..%2 at %3")
+                    .arg(form->scrlbrProgress->minimum())
+                    .arg(form->scrlbrProgress->maximum())
+                    .arg(form->scrlbrProgress->value()),
+                enabledSceneActions().join(QLatin1Char(' ')), form->Player()->DataFileName(),
+                QStringLiteral("frame %1 of %2").arg(form->Player()->Position()).arg(form->Player()->NumFrames())};
+    }
 };
 
 TEST_F(MainFormTest, ActionsAtStartAfterOpenAndAfterClose)
@@ -226,6 +239,11 @@ TEST_F(MainFormTest, OpeningScenes)
     WriteAll(scenes + QStringLiteral("SCENE.DAT"), ReadAll(good));
     QDir().mkpath(scenes + QStringLiteral("folder.dat"));
     WriteAll(scenes + QStringLiteral("folder.idx"), ReadAll(SceneFilePair(good).indexFileName));
+    // An index that is a folder; an empty index.
+    WriteAll(scenes + QStringLiteral("idxfolder.dat"), ReadAll(good));
+    QDir().mkpath(scenes + QStringLiteral("idxfolder.idx"));
+    WriteAll(scenes + QStringLiteral("empty.dat"), ReadAll(good));
+    WriteAll(scenes + QStringLiteral("empty.idx"), QByteArray());
 
     form->OpenFile(good);
     ASSERT_EQ(boxes.Count(), 0);
@@ -246,14 +264,23 @@ TEST_F(MainFormTest, OpeningScenes)
         {scenes + QStringLiteral("noindex.dat"), MessageBox::Answer::No, Text(PlayerText::IndexMissing), MessageBox::Icon::Question},
         {scenes + QStringLiteral("short.idx"), MessageBox::Answer::Ok, Text(PlayerText::CannotOpen), MessageBox::Icon::Error},
         {scenes + QStringLiteral("folder.idx"), MessageBox::Answer::Ok, Text(PlayerText::CannotOpen), MessageBox::Icon::Error},
+        {scenes + QStringLiteral("folder.dat"), MessageBox::Answer::Ok, Text(PlayerText::CannotOpen), MessageBox::Icon::Error},
+        {scenes + QStringLiteral("idxfolder.dat"), MessageBox::Answer::Ok, Text(PlayerText::CannotOpen), MessageBox::Icon::Error},
+        {scenes + QStringLiteral("empty.dat"), MessageBox::Answer::Ok, Text(PlayerText::CannotOpen), MessageBox::Icon::Error},
         {scenes + QStringLiteral("scene.txt"), MessageBox::Answer::Ok, Text(PlayerText::InvalidFormat), MessageBox::Icon::Error},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        // Each refused file leaves the open scene as it was.
+        // Each refused file leaves the open scene as it was: its picture, labels, caption and actions.
         form->OpenFile(good);
+        form->Player()->SetPosition(3);
+        const QStringList before = shownScene();
+        const QImage picture = form->Player()->Bitmap()->ToQImage();
+        ASSERT_EQ(playertest::PictureNumber(*form->Player()->Bitmap()), 3);
         boxes.Answer(c.answer);
         form->OpenFile(c.file);
+        EXPECT_EQ(shownScene(), before);
+        EXPECT_EQ(form->Player()->Bitmap()->ToQImage(), picture);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Requests().back().text, c.text);
         EXPECT_EQ(boxes.Requests().back().title, error);
@@ -384,6 +411,32 @@ TEST_F(MainFormTest, HelpWebPageAndTitles)
     EXPECT_FALSE(form->Player()->ShowTitles());
     EXPECT_EQ(form->Player()->TitlesRect(), (EdgeRect{5, 7, 105, 57}));
     EXPECT_TRUE(ReadAll(settings->IniPath()).contains("TitlesRect=[5,7,105,57]"));
+}
+
+TEST_F(MainFormTest, ATitlesSettingsSaveThatFailsSaysSo)
+{
+    form = nullptr;
+    options.titlesDialogRun = [](TfrmTitlesSettings &dialog) {
+        dialog.edtX->setText(QStringLiteral("9"));
+        return true;
+    };
+    makeForm();
+    form->OpenFile(scene(QStringLiteral("saved"), 2));
+    // A folder in the settings file's place: every write fails, also after its retries.
+    ASSERT_TRUE(QDir().mkpath(settings->IniPath()));
+    boxes.Answer(MessageBox::Answer::Ok);
+    form->ATitlesSettings->trigger();
+    ASSERT_EQ(boxes.Count(), 1);
+    const MessageBox::Request &box = boxes.Requests().front();
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("TIniFileEx.WriteString -> "))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith(QStringLiteral(" -> Unable to write to ") + settings->IniPath())) << box.text.toStdString();
+    EXPECT_EQ(box.title, QStringLiteral("saved.dat"));
+    EXPECT_EQ(box.icon, MessageBox::Icon::Error);
+    EXPECT_EQ(box.buttons, MessageBox::Buttons::Ok);
+    EXPECT_EQ(box.owner, form.get());
+    // The settings still take effect for this run.
+    EXPECT_EQ(form->Player()->TitlesRect().left, 9);
+    EXPECT_TRUE(QFileInfo(settings->IniPath()).isDir());
 }
 
 // A rebuild held after its first picture until the test lets it go.
