@@ -23,6 +23,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -289,22 +291,26 @@ TEST_F(WatchdogProgramTest, AKilledStationIsStartedOnceAndAnswersThroughItsSplas
         return second.has_value();
     }, 60000)) << LogTexts().join(QLatin1Char('|')).toStdString();
 
-    // The new station shows its splash, and then no more; meanwhile it answers.
-    PingAnswers pings;
-    bool splashSeen = false;
-    ASSERT_TRUE(waitFor([&] {
-        const bool shown = Shown(QStringLiteral("О Программе"));
-        splashSeen = splashSeen || shown;
-        return splashSeen && !shown;
-    }, 60000)) << "the new station's splash never came and went";
-    EXPECT_EQ(answers(windows, StationTitle()), std::optional<bool>(true));
-    // Three more checks of the watchdog reach the started station's window and get its answer.
+    // The watchdog waits while the new program loads and shows its splash, however busy the machine
+    // is; when it goes on, its next check (overdue by then) falls into the splash.
+    const pid_t watchdogPid = pid_t(watchdog.processId());
+    ASSERT_EQ(::kill(watchdogPid, SIGSTOP), 0);
+    const std::unique_ptr<void, std::function<void(void *)>> goesOn(this, [watchdogPid](void *) { ::kill(watchdogPid, SIGCONT); });
+    const QString splash = QStringLiteral("О Программе");
+    ASSERT_TRUE(waitFor([&] { return Shown(splash); }, 60000)) << "the new station shows no splash";
+    // The window the watchdog looks for is already there.
     const std::vector<xcb_window_t> titled =
         X11Windows::FindTopLevelWindows(X11Windows::ApplicationConnection(), StationTitle());
     ASSERT_EQ(titled.size(), 1u);
-    pings.Take(titled.front());
+    PingAnswers pings;
+    ASSERT_EQ(::kill(watchdogPid, SIGCONT), 0);
+    // The check answered, and then the checks after the splash, three of them.
     int watchdogTests = 0;
+    ASSERT_TRUE(waitFor([&] { return (watchdogTests += pings.Take(titled.front())) >= 1; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !Shown(splash); }, 60000)) << "the new station's splash stays";
+    watchdogTests = pings.Take(titled.front());
     ASSERT_TRUE(waitFor([&] { return (watchdogTests += pings.Take(titled.front())) >= 3; }, 60000));
+    EXPECT_EQ(answers(windows, StationTitle()), std::optional<bool>(true));
 
     // It was started once, and never found missing or silent since.
     const QStringList texts = LogTexts();
