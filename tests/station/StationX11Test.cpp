@@ -26,7 +26,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,7 +84,9 @@ protected:
         }
     }
 
-    void Start(QProcess &process)
+    // In a network namespace of its own: a camera file that cannot be read gives the default camera
+    // address, which must not be tried on a real network.
+    void Start(QProcess &process, bool isolated = false)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SUITE_EXE_DIR"), exeDir.path());
@@ -88,7 +94,10 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(QStringLiteral(ORBSEN_PROGRAM), QStringList());
+        if (isolated)
+            process.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral(ORBSEN_PROGRAM)});
+        else
+            process.start(QStringLiteral(ORBSEN_PROGRAM), QStringList());
     }
 
     // Starts the station and waits until its screen shows the camera's picture; the colour shown.
@@ -270,4 +279,58 @@ TEST_F(StationX11, AnswersTheWatchdogsWindowTestFromBeforeItsSplashOn)
     ASSERT_EQ(titled.size(), 1u);
     EXPECT_EQ(X11Windows::WindowMapState(client.Connection(), titled.front()), X11Windows::MapState::Unmapped);
     EXPECT_EQ(answers(), std::optional<bool>(true));
+}
+
+// Configuration files the station cannot read (a FIFO no one writes, a camera file far over the bound)
+// hold up neither its start nor its end: it shows its screen, and SIGTERM ends it, whether it comes at
+// once or once the screen is up.
+TEST_F(StationX11, ConfigurationFilesItCannotReadHoldUpNeitherItsStartNorItsEnd)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no network namespace of our own can be made here";
+    const QString cameraFile = exeDir.filePath(QStringLiteral("cfg/IPCams/%1.cam").arg(SampleCameraName(0)));
+    const QString stationFile = exeDir.filePath(QStringLiteral("orbsen.ini"));
+    const auto makeFifo = [](const QString &path) {
+        QFile::remove(path);
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<bool()> spoil;
+    } cases[] = {
+        {"orbsen.ini as a FIFO", [&] { return makeFifo(stationFile); }},
+        {"a camera file as a FIFO", [&] { return makeFifo(cameraFile); }},
+        {"a camera file of 100 MB", [&] { return ::truncate(QFile::encodeName(cameraFile).constData(), 100 << 20) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(stationFile);
+        QFile::remove(cameraFile);
+        QString error;
+        ASSERT_TRUE(WriteSampleConfig(config, &error)) << error.toStdString();
+        ASSERT_TRUE(c.spoil());
+        for (const bool atOnce : {true, false}) {
+            SCOPED_TRACE(atOnce ? "SIGTERM at once" : "SIGTERM once the screen shows");
+            Start(station, true);
+            ASSERT_TRUE(station.waitForStarted(20000));
+            if (!atOnce) {
+                EXPECT_TRUE(waitFor([&] {
+                    const xcb_window_t screen = X11Windows::FindTopLevelWindow(client.Connection(), SampleScreenName());
+                    return screen != XCB_WINDOW_NONE
+                           && X11Windows::WindowMapState(client.Connection(), screen) == X11Windows::MapState::Viewable;
+                }, 60000)) << "the screen never showed";
+            }
+            ASSERT_EQ(::kill(pid_t(station.processId()), SIGTERM), 0);
+            EXPECT_TRUE(station.waitForFinished(60000)) << "SIGTERM did not end the station";
+            if (!atOnce) {
+                EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(station.exitCode(), 0);
+            }
+            if (station.state() != QProcess::NotRunning) {
+                station.kill();
+                station.waitForFinished(30000);
+            }
+        }
+    }
 }
