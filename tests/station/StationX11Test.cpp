@@ -2,7 +2,7 @@
 // over a sample installation of the test's fake camera (recording on), with a runtime folder of its
 // own. Its hidden main window carries the station's title; its screen shows the camera's moving
 // picture; a second start ends at once; SIGTERM, and without a tray the screen's menu, end it with every
-// scene whole.
+// scene whole. From before its splash on, the window the watchdog looks for answers its test.
 #include "FakeCamera.h"
 #include "image/JpegCodec.h"
 #include "NearColor.h"
@@ -13,6 +13,7 @@
 #include "TestJpeg.h"
 #include "WaitFor.h"
 #include "X11TestClient.h"
+#include "X11WindowProbe.h"
 #include "X11Windows.h"
 
 #include <QDeadlineTimer>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +151,16 @@ protected:
         return windows;
     }
 
+    // Whether the splash window shows.
+    bool SplashShown()
+    {
+        for (const xcb_window_t window : X11Windows::FindTopLevelWindows(client.Connection(), QStringLiteral("О Программе"))) {
+            if (X11Windows::WindowMapState(client.Connection(), window) == X11Windows::MapState::Viewable)
+                return true;
+        }
+        return false;
+    }
+
     // The colour in the middle of the camera's container, as the screen shows it.
     QColor ShownColour()
     {
@@ -214,6 +226,59 @@ TEST_F(StationX11, WithoutATrayTheScreensMenuOverTheCameraEndsTheStation)
     ASSERT_TRUE(client.TypeKeysym(0xFF52));
     ASSERT_TRUE(client.TypeKeysym(0xFF0D));
     ExpectEndedWithWholeScenes(5000);
+}
+
+TEST_F(StationX11, AnswersTheWatchdogsWindowTestFromBeforeItsSplashOn)
+{
+    // The watchdog's own window test, with its wait of 5 seconds.
+    X11WindowProbe probe;
+    const auto answers = [&probe] {
+        std::optional<bool> result;
+        probe.Probe(StationTitle(), [&](bool answering) { result = answering; });
+        waitFor([&] { return result.has_value(); }, 30000);
+        return result;
+    };
+
+    Start(station);
+    ASSERT_TRUE(station.waitForStarted(20000));
+    // The titled window is there before the splash shows.
+    bool splashWithoutTitle = false;
+    ASSERT_TRUE(waitFor([&] {
+        const bool titled = !X11Windows::FindTopLevelWindows(client.Connection(), StationTitle()).empty();
+        splashWithoutTitle = splashWithoutTitle || (!titled && SplashShown());
+        return titled;
+    }, 60000)) << "no window titled as the station";
+    EXPECT_FALSE(splashWithoutTitle) << "the splash showed before the station's titled window was there";
+
+    // Tested at once and every 100 ms from then on, until the splash has come and gone: every test
+    // answers.
+    int tests = 0;
+    int testsDuringTheSplash = 0;
+    bool splashSeen = false;
+    QDeadlineTimer bound(60000);
+    for (;;) {
+        const bool splashBefore = SplashShown();
+        const std::optional<bool> answer = answers();
+        EXPECT_EQ(answer, std::optional<bool>(true)) << "test " << tests;
+        ++tests;
+        const bool splashAfter = SplashShown();
+        if (splashBefore && splashAfter)
+            ++testsDuringTheSplash;
+        splashSeen = splashSeen || splashBefore || splashAfter;
+        if ((splashSeen && !splashAfter) || bound.hasExpired())
+            break;
+        QDeadlineTimer pause(100);
+        waitFor([&] { return pause.hasExpired(); });
+    }
+    EXPECT_TRUE(splashSeen);
+    // The splash stays 3 seconds.
+    EXPECT_GE(testsDuringTheSplash, 10) << tests << " tests in all";
+
+    // Started: still one window with the title, the one that answers, never mapped.
+    const std::vector<xcb_window_t> titled = X11Windows::FindTopLevelWindows(client.Connection(), StationTitle());
+    ASSERT_EQ(titled.size(), 1u);
+    EXPECT_EQ(X11Windows::WindowMapState(client.Connection(), titled.front()), X11Windows::MapState::Unmapped);
+    EXPECT_EQ(answers(), std::optional<bool>(true));
 }
 
 // Configuration files the station cannot read (a FIFO no one writes, a camera file far over the bound)
