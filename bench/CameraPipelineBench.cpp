@@ -87,16 +87,21 @@ struct Agreement
     double percent(qint64 agreeing) const { return frames > 0 ? 100.0 * double(agreeing) / double(frames) : 0; }
 };
 
+// A detector with a camera file's default settings.
+constexpr int kAgreementColumns = 32, kAgreementRows = 24;
+std::unique_ptr<TMotionDetector> agreementDetector()
+{
+    auto d = std::make_unique<TMotionDetector>();
+    d->SetColumns(kAgreementColumns);
+    d->SetRows(kAgreementRows);
+    d->SetGlobalSensitivity(4);
+    return d;
+}
+
 Agreement motionAgreement(const QList<QByteArray> &clip, QSize view)
 {
-    const auto detector = [] {
-        auto d = std::make_unique<TMotionDetector>();
-        d->SetColumns(32);
-        d->SetRows(24);
-        d->SetGlobalSensitivity(4);
-        return d;
-    };
-    const auto scaledDetector = detector(), stretchedDetector = detector(), wholeDetector = detector();
+    const auto scaledDetector = agreementDetector(), stretchedDetector = agreementDetector(),
+               wholeDetector = agreementDetector();
     TCamImageFrameDecoder decoder;
     TCamImage whole, stretched;
     Agreement result;
@@ -122,6 +127,62 @@ Agreement motionAgreement(const QList<QByteArray> &clip, QSize view)
         result.motionWhole += byWhole ? 1 : 0;
     }
     return result;
+}
+
+// Without a view: the picture the stream thread decodes for the detector alone (TMotionCells::AnalysisSize,
+// analysed under the whole picture's grid) against the whole picture at its own size, as it was analysed
+// before, and against the whole picture stretched to the same size under the same grid.
+struct AnalysisAgreement
+{
+    QSize size;
+    qint64 frames = 0;
+    qint64 agreeWithWhole = 0, agreeWithStretched = 0;
+    qint64 motionAnalysed = 0, motionWhole = 0;
+
+    double percent(qint64 agreeing) const { return frames > 0 ? 100.0 * double(agreeing) / double(frames) : 0; }
+};
+
+AnalysisAgreement analysisAgreement(const QList<QByteArray> &clip)
+{
+    const auto wholeDetector = agreementDetector(), analysisDetector = agreementDetector(),
+               stretchedDetector = agreementDetector();
+    TCamImageFrameDecoder decoder;
+    JpegDecoder wholeDecoder;
+    TCamImage whole, stretched;
+    AnalysisAgreement result;
+    for (const QByteArray &jpeg : clip) {
+        const auto *data = reinterpret_cast<const uchar *>(jpeg.constData());
+        int width = 0, height = 0;
+        if (!decoder.ReadJpegSize(data, int(jpeg.size()), &width, &height))
+            continue;
+        TCamImage *analysed = decoder.DecodeForAnalysis(data, int(jpeg.size()), width, height, kAgreementColumns, kAgreementRows);
+        if (!analysed || whole.LoadFromJpeg(wholeDecoder, data, jpeg.size(), width, height, TCamImage::PixelFormat::Bgr24)
+                             == JpegDecodeResult::NotDecoded)
+            continue;
+        const QSize size(analysed->Width(), analysed->Height());
+        result.size = size;
+        const bool byAnalysed = analysisDetector->Detect(analysed, decoder.MeasureCells(QSize(width, height), kAgreementColumns, kAgreementRows),
+                                                         QSize(width, height));
+        stretched.SetSize(size.width(), size.height(), TCamImage::PixelFormat::Bgr24);
+        whole.StretchTo(stretched);
+        const bool byStretched = stretchedDetector->Detect(&stretched, nullptr, QSize(width, height));
+        const bool byWhole = wholeDetector->Detect(&whole);
+        ++result.frames;
+        result.agreeWithWhole += byAnalysed == byWhole ? 1 : 0;
+        result.agreeWithStretched += byAnalysed == byStretched ? 1 : 0;
+        result.motionAnalysed += byAnalysed ? 1 : 0;
+        result.motionWhole += byWhole ? 1 : 0;
+    }
+    return result;
+}
+
+void printAnalysisAgreement(QTextStream &o, const AnalysisAgreement &a)
+{
+    o << "    without a view, decoded for the detector at " << a.size.width() << "x" << a.size.height()
+      << " under the whole picture's grid: motion in " << a.motionAnalysed << " (whole picture: " << a.motionWhole
+      << "); same decision as the whole picture on " << QString::number(a.percent(a.agreeWithWhole), 'f', 1)
+      << " %, as the whole picture stretched to that size on " << QString::number(a.percent(a.agreeWithStretched), 'f', 1)
+      << " %\n";
 }
 
 void printAgreement(QTextStream &o, const QString &clipName, const Agreement &a)
@@ -210,6 +271,7 @@ int runAgreement(const QCommandLineParser &options)
         {QStringLiteral("testsrc2, still"), testsrc2Clip(temporary.path(), size, frames, true)},
     };
     bool allMet = true;
+    AnalysisAgreement pooled;
     for (const auto &[name, clip] : clips) {
         if (clip.isEmpty()) {
             o << "  " << name << ": no clip (ffmpeg is needed for testsrc2)\n";
@@ -219,8 +281,17 @@ int runAgreement(const QCommandLineParser &options)
         const Agreement a = motionAgreement(clip, view);
         printAgreement(o, name, a);
         allMet = allMet && a.percent(a.agreeWithStretched) >= kAgreementGoalPercent;
+        const AnalysisAgreement analysis = analysisAgreement(clip);
+        printAnalysisAgreement(o, analysis);
+        pooled.frames += analysis.frames;
+        pooled.agreeWithWhole += analysis.agreeWithWhole;
+        pooled.agreeWithStretched += analysis.agreeWithStretched;
         o.flush();
     }
+    o << "  without a view, all clips together: same decision as the whole picture on "
+      << QString::number(pooled.percent(pooled.agreeWithWhole), 'f', 1) << " %, as the stretched one on "
+      << QString::number(pooled.percent(pooled.agreeWithStretched), 'f', 1) << " % of " << pooled.frames << " frames (goal at least "
+      << kAgreementGoalPercent << " %: " << verdict(pooled.percent(pooled.agreeWithWhole) >= kAgreementGoalPercent) << ")\n";
     return allMet ? 0 : 1;
 }
 

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -208,6 +209,21 @@ QSize JpegScaledSize(int width, int height, int wantedWidth, int wantedHeight)
             best = QSize(w, h);
     }
     return best;
+}
+
+std::vector<QSize> JpegScaledSizes(int width, int height)
+{
+    std::vector<QSize> sizes;
+    if (!JpegCodecLoaded() || width <= 0 || height <= 0)
+        return sizes;
+    for (const tjscalingfactor &factor : g_downScales) {
+        const QSize size(TJSCALED(width, factor), TJSCALED(height, factor));
+        if (size.width() > 0 && size.height() > 0 && (size.width() < width || size.height() < height)
+            && std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+    }
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return qint64(a.width()) * a.height() > qint64(b.width()) * b.height(); });
+    return sizes;
 }
 
 bool IsCompleteJpeg(const uchar *data, qsizetype size)

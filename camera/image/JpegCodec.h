@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <vector>
+
 class RegistryStore;
 struct CpuIdRegisters;
 
@@ -133,6 +135,9 @@ enum class JpegPixelLayout
 // at least the wanted size in both directions. The full size when the wanted size is as large as the
 // picture (in either direction) or larger, when no scaled size is smaller, and without the codec.
 QSize JpegScaledSize(int width, int height, int wantedWidth, int wantedHeight);
+// Every size smaller than width x height that the decoder can decode the picture at by its own scaling,
+// largest first; none without the codec.
+std::vector<QSize> JpegScaledSizes(int width, int height);
 
 // A TurboJPEG decompressor. The handle is made on first use and kept, so a thread that decodes frame after
 // frame keeps one decoder for all of them; releasing the binding destroys it, and the decoder makes a new

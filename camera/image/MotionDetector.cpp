@@ -2,7 +2,6 @@
 
 #include "DelphiFormat.h"
 #include "image/CamImage.h"
-#include "image/RowSums.h"
 #include "IniFiles.h"
 #include "util/FilesUtils.h"
 #include "util/PerfTimer.h"
@@ -24,36 +23,6 @@ int cellSide(int pictureSide, int cells)
 int cellCount(int pictureSide, int side)
 {
     return (pictureSide + side - 1) / side;
-}
-
-struct CellGeometry
-{
-    int width = 0;    // picture width in pixels
-    int cw = 0;       // cell width
-    int columns = 0;  // cells in a row
-};
-
-// Gives each cell of the cell row made of pixel rows [firstRow, endRow) its mean blue, green and red,
-// truncated. The pixels are read once, in memory order.
-template <typename Sum, typename Total, typename Cell>
-void cellRowMeans(const TCamImage &picture, int firstRow, int endRow, const CellGeometry &grid, Sum *sums,
-                  Total *totals, Cell *cells)
-{
-    ColumnSums(picture.RowTable() + firstRow, endRow - firstRow, sums, grid.width * picture.PixelBytes());
-    SumCellColumns(sums, grid.width, grid.cw, totals, picture.PixelBytes());
-
-    const int rows = endRow - firstRow;
-    // Truncating division by the pixel count through its reciprocal: adding a half keeps the product
-    // strictly inside (q, q + 1) for every sum these pictures can give, so the cast yields q exactly.
-    const double fullReciprocal = 1.0 / (double(grid.cw) * rows);
-    for (int c = 0; c < grid.columns; ++c) {
-        const int cellWidth = std::min(grid.width - c * grid.cw, grid.cw);
-        const double reciprocal = cellWidth == grid.cw ? fullReciprocal : 1.0 / (double(cellWidth) * rows);
-        const Total *total = totals + 3 * c;
-        cells[c].blue = uchar((double(total[0]) + 0.5) * reciprocal);
-        cells[c].green = uchar((double(total[1]) + 0.5) * reciprocal);
-        cells[c].red = uchar((double(total[2]) + 0.5) * reciprocal);
-    }
 }
 
 }  // namespace
@@ -179,24 +148,29 @@ bool TMotionDetector::IsCellMasked(int cell) const
     return cell >= 0 && cell < kMaxCells && m_banks[0][cell].masked;
 }
 
-bool TMotionDetector::Detect(TCamImage *picture)
+bool TMotionDetector::Detect(TCamImage *picture, const TMotionCells *measured, QSize whole)
 {
     PerfTimerStart();
     if (!picture)
         return false;
-    const int width = picture->Width();
-    const int height = picture->Height();
-    if (width != m_lastWidth || height != m_lastHeight) {
+    const QSize size(picture->Width(), picture->Height());
+    if (!whole.isValid())
+        whole = size;
+    if (size != m_lastSize || whole != m_lastWhole) {
         Reset();
-        m_lastWidth = width;
-        m_lastHeight = height;
+        m_lastSize = size;
+        m_lastWhole = whole;
     }
     if (m_columns < 2 || m_rows < 2)
         return false;
-    const int cw = cellSide(width, m_columns);
-    const int ch = cellSide(height, m_rows);
-    if (cw <= 0 || ch <= 0)
-        return false;
+    // Cells measured elsewhere (by the stream thread) are used when they are this picture's under this
+    // grid; otherwise the picture is measured here. A grid that a scaled picture cannot carry is laid
+    // on the picture itself.
+    if (!measured || !measured->Fits(size, whole, m_columns, m_rows)) {
+        if (!m_measured.Measure(*picture, whole, m_columns, m_rows) && (whole == size || !m_measured.Measure(*picture, size, m_columns, m_rows)))
+            return false;
+        measured = &m_measured;
+    }
 
     picture->SetPen(Qt::SolidLine, 1, QColor(255, 0, 0));
     picture->SetBrush(Qt::NoBrush, QColor(255, 255, 255));
@@ -218,34 +192,25 @@ bool TMotionDetector::Detect(TCamImage *picture)
         m_toggle = !m_toggle;
     }
 
-    const CellGeometry grid{width, cw, cellCount(width, cw)};
-    const int rows = cellCount(height, ch);
-    const int cells = grid.columns * rows;
-    const bool narrowSums = ch <= 257;
-    if (narrowSums) {
-        m_narrowSums.resize(size_t(width) * size_t(picture->PixelBytes()));
-        m_narrowTotals.resize(size_t(grid.columns) * 3);
-    } else {
-        m_wideSums.resize(size_t(width) * size_t(picture->PixelBytes()));
-        m_wideTotals.resize(size_t(grid.columns) * 3);
-    }
+    const int columns = measured->GridColumns();
+    const int rows = measured->GridRows();
+    const int cells = measured->CellCount();
+    const int height = size.height();
     quint64 luminanceTotal = 0;
     int changed = 0;
 
     for (int r = 0; r < rows; ++r) {
-        const int firstRow = r * ch;
-        const int endRow = std::min(height, firstRow + ch);
-        Cell *rowCells = current + r * grid.columns;
-        if (narrowSums)
-            cellRowMeans(*picture, firstRow, endRow, grid, m_narrowSums.data(), m_narrowTotals.data(), rowCells);
-        else
-            cellRowMeans(*picture, firstRow, endRow, grid, m_wideSums.data(), m_wideTotals.data(), rowCells);
-
-        for (int c = 0; c < grid.columns; ++c) {
-            const int firstColumn = c * cw;
-            const int endColumn = std::min(width, firstColumn + cw);
-            const int index = r * grid.columns + c;
-            const Cell &cell = current[index];
+        const int firstRow = measured->RowEdge(r);
+        const int endRow = measured->RowEdge(r + 1);
+        for (int c = 0; c < columns; ++c) {
+            const int firstColumn = measured->ColumnEdge(c);
+            const int endColumn = measured->ColumnEdge(c + 1);
+            const int index = r * columns + c;
+            Cell &cell = current[index];
+            const TMotionCells::Mean &mean = measured->At(index);
+            cell.blue = mean.blue;
+            cell.green = mean.green;
+            cell.red = mean.red;
 
             if (ShowGrid) {
                 uchar *corner = picture->RowTable()[firstRow] + firstColumn * picture->PixelBytes();

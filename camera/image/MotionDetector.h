@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Clock.h"
+#include "image/MotionCells.h"
 
 #include <QDateTime>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -65,7 +67,10 @@ public:
     void Reset();
     // Analyses one frame, draws into it when asked, fires OnMotion or OnNoMotion; true when motion was
     // decided. Within the hold-off after a motion decision no callback fires and the result is false.
-    bool Detect(TCamImage *picture);
+    // The cells may come measured (TMotionCells) with the picture; they are used when they fit it and the
+    // grid. A picture the decoder scaled down for the analysis alone comes with the size of the whole
+    // picture: the grid is then the whole picture's (see TMotionCells).
+    bool Detect(TCamImage *picture, const TMotionCells *measured = nullptr, QSize whole = QSize());
 
     // A cell is masked when its corner pixel in the mask bitmap is pure black. False (flags unchanged)
     // when the file is missing or cannot be read.
@@ -123,15 +128,10 @@ private:
     bool m_toggle = false;
     qint64 m_frameCounter = 0;
     bool m_firstFrame = true;
-    int m_lastWidth = 0;
-    int m_lastHeight = 0;
-    // Per byte of a row, summed over the pixel rows of one cell row: 16 bits while cells are at most
-    // 257 rows high (257 x 255 fits), else 32 bits.
-    std::vector<quint16> m_narrowSums;
-    std::vector<quint32> m_wideSums;
-    // Blue, green and red totals per cell of the current cell row.
-    std::vector<quint32> m_narrowTotals;
-    std::vector<quint64> m_wideTotals;
+    QSize m_lastSize;
+    QSize m_lastWhole;
+    // The cells of a picture that came without them.
+    TMotionCells m_measured;
 
     int m_meanLuminance = 0;
     double m_lastIntensity = 0;

@@ -10,9 +10,9 @@
 void ColumnSums(const uchar *const *rows, int rowCount, quint16 *sums, int count);
 void ColumnSums(const uchar *const *rows, int rowCount, quint32 *sums, int count);
 
-// Blue, green and red totals per cell of the column sums of a row `width` pixels wide, cut into cells
-// `cellWidth` pixels wide from the left (the last one narrower when the width is no multiple):
-// totals[3 c], totals[3 c + 1], totals[3 c + 2] for cell c. A pixel is 3 bytes (blue, green, red) or 4
-// (blue, green, red and one that is left out).
-void SumCellColumns(const quint16 *sums, int width, int cellWidth, quint32 *totals, int pixelBytes = 3);
-void SumCellColumns(const quint32 *sums, int width, int cellWidth, quint64 *totals, int pixelBytes = 3);
+// Blue, green and red totals per cell of the column sums of a row of pixels cut into `cells` cells, cell
+// c spanning pixels edges[c] to edges[c + 1] (exclusive; edges ascending, edges[0] the first pixel):
+// totals[3 c], totals[3 c + 1], totals[3 c + 2]. A pixel is 3 bytes (blue, green, red) or 4 (blue,
+// green, red and one that is left out).
+void SumCellColumns(const quint16 *sums, const int *edges, int cells, quint32 *totals, int pixelBytes = 3);
+void SumCellColumns(const quint32 *sums, const int *edges, int cells, quint64 *totals, int pixelBytes = 3);

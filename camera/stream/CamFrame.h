@@ -3,11 +3,13 @@
 #include "stream/CamStream.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QtGlobal>
 
 #include <functional>
 
 class TCamImage;
+class TMotionCells;
 
 // Camera frame record: what the stream reader lends to its owner for one delivered frame. The bytes and
 // the picture belong to the reader and are valid only while TCamStreamReceiver::CamFrame runs, and only
@@ -27,6 +29,12 @@ struct TCamFrame
     // The same bytes held on their own, when the owner may take them by swapping them with a byte array of
     // its own; none when they must be copied.
     QByteArray *swappableBytes = nullptr;
+    // The picture's cells under the detector's grid, measured by the reader; none when the reader was
+    // given no grid. Only used when they fit the picture and the detector's grid.
+    const TMotionCells *cells = nullptr;
+    // A picture decoded smaller for the detector alone stands for the whole picture of this size: it is
+    // analysed under the whole picture's grid. Invalid for any other picture.
+    QSize analysisWhole;
     // Ends the reader's wait before the handler returns, so that the reader goes on with the next frame
     // while the owner works on this one: call it once you hold what you keep. From then on nothing of the
     // record may be used. Empty when there is nobody to release.
@@ -49,6 +57,17 @@ public:
     // valid until the next call, and the owner may take its pixels by swapping them for others.
     virtual TCamImage *Decode(const uchar *data, int size, int jpegWidth, int jpegHeight, bool scale,
                               int targetWidth, int targetHeight) = 0;
+    // Decodes the frame for the motion detector alone, at a size where it decides as on the whole
+    // picture (the whole picture by default).
+    virtual TCamImage *DecodeForAnalysis(const uchar *data, int size, int jpegWidth, int jpegHeight, int columns,
+                                         int rows)
+    {
+        return Decode(data, size, jpegWidth, jpegHeight, false, 0, 0);
+    }
+    // The cells of the picture the last Decode or DecodeForAnalysis gave, under a grid of columns x rows
+    // laid on a picture of the whole size (invalid: the picture's own); none when they cannot be
+    // measured. Valid until the next call.
+    virtual const TMotionCells *MeasureCells(QSize whole, int columns, int rows) { return nullptr; }
 };
 
 // The owner side of a stream reader (the camera control). The reader calls it on the thread of the

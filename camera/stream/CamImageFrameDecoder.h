@@ -2,6 +2,7 @@
 
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
+#include "image/MotionCells.h"
 #include "stream/CamFrame.h"
 
 #include <QSize>
@@ -25,13 +26,23 @@ public:
     // is never lent as this one's.
     TCamImage *Decode(const uchar *data, int size, int jpegWidth, int jpegHeight, bool scale, int targetWidth,
                       int targetHeight) override;
+    // At TMotionCells::AnalysisSize, in the plain form.
+    TCamImage *DecodeForAnalysis(const uchar *data, int size, int jpegWidth, int jpegHeight, int columns,
+                                 int rows) override;
+    const TMotionCells *MeasureCells(QSize whole, int columns, int rows) override;
 
     // The size the last picture came out of the decoder at, before any stretching.
     QSize DecodedSize() const { return m_decodedSize; }
 
 private:
+    TCamImage *decode(const uchar *data, int size, int jpegWidth, int jpegHeight, bool scale, int targetWidth,
+                      int targetHeight);
+
     JpegDecoder m_jpeg;
     TCamImage m_decoded;
     TCamImage m_scaled;
     QSize m_decodedSize;
+    // The picture the last decode gave, and its cells.
+    TCamImage *m_last = nullptr;
+    TMotionCells m_cells;
 };

@@ -27,6 +27,13 @@ struct CamStreamSettings
     bool scale = false;
     int width = 320;
     int height = 240;
+    // The motion detector's grid, 0 x 0 without a detector: the reader measures the cells of every
+    // picture it decodes for it (TMotionCells), so that the owner's thread only compares them.
+    int analysisColumns = 0;
+    int analysisRows = 0;
+    // Nothing shows the pictures: only the detector looks at them. The reader then decodes them at
+    // TMotionCells::AnalysisSize, where the detector decides as on the whole picture.
+    bool analysisOnly = false;
 
     bool operator==(const CamStreamSettings &) const = default;
 };

@@ -26,6 +26,9 @@ public:
     virtual void SetDecode(bool decode) = 0;
     virtual void SetScale(bool scale) = 0;
     virtual void SetTargetSize(int width, int height) = 0;
+    // The motion detector's grid (0 x 0: no detector) and whether only the detector looks at the
+    // pictures (CamStreamSettings).
+    virtual void SetAnalysis(int columns, int rows, bool analysisOnly) = 0;
 };
 
 // Makes a stream thread, not yet started, that reports to the receiver on the context's thread.

@@ -133,6 +133,14 @@ int THTTPInputThread::GetWidth() const { return get(&Settings::width); }
 void THTTPInputThread::SetHeight(int height) { set(&Settings::height, height); }
 int THTTPInputThread::GetHeight() const { return get(&Settings::height); }
 
+void THTTPInputThread::SetAnalysis(int columns, int rows, bool analysisOnly)
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings.analysisColumns = columns;
+    m_settings.analysisRows = rows;
+    m_settings.analysisOnly = analysisOnly;
+}
+
 void THTTPInputThread::SetWindow(QObject *context, TCamStreamReceiver *receiver)
 {
     QMutexLocker lock(&m_mutex);
@@ -611,9 +619,19 @@ bool THTTPInputThread::FrameStep()
     if (m_decoder && !m_decoder->ReadJpegSize(frame, length, &record.width, &record.height))
         record.width = record.height = 0;
     if (m_decoder && GetDecode() && m_decoder->CodecLoaded()) {
-        record.swappable = m_decoder->Decode(frame, length, record.width, record.height, GetScale(), GetWidth(),
-                                             GetHeight());
+        const CamStreamSettings s = GetSettings();
+        const bool analysis = s.analysisColumns > 0 && s.analysisRows > 0;
+        if (analysis && s.analysisOnly) {
+            record.swappable = m_decoder->DecodeForAnalysis(frame, length, record.width, record.height,
+                                                            s.analysisColumns, s.analysisRows);
+            record.analysisWhole = QSize(record.width, record.height);
+        } else {
+            record.swappable = m_decoder->Decode(frame, length, record.width, record.height, s.scale, s.width, s.height);
+        }
         record.image = record.swappable;
+        // Measured here, where it costs the GUI thread nothing and scales with the cameras.
+        if (record.image && analysis)
+            record.cells = m_decoder->MeasureCells(record.analysisWhole, s.analysisColumns, s.analysisRows);
     }
     m_lastDeliveryMs = now;
     m_lastArrivalMs = arrived;

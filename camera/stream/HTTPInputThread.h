@@ -144,6 +144,9 @@ public:
     int GetWidth() const;
     void SetHeight(int height);
     int GetHeight() const;
+    // The detector's grid (0 x 0: none) and whether only the detector looks at the pictures; see
+    // CamStreamSettings. All three at once, so that a frame never sees half a change.
+    void SetAnalysis(int columns, int rows, bool analysisOnly);
 
     // Owner side: makes a blocked wait or read of the reader return at once.
     void ShutdownSocket();

@@ -26,6 +26,7 @@ public:
         m_reader.SetWidth(width);
         m_reader.SetHeight(height);
     }
+    void SetAnalysis(int columns, int rows, bool analysisOnly) override { m_reader.SetAnalysis(columns, rows, analysisOnly); }
 
 private:
     THTTPInputThread m_reader;

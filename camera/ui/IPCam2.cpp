@@ -160,6 +160,7 @@ void TIPCam2::Connect()
     const CamStreamSettings settings = streamSettings();
     m_thread = m_streamFactory(settings, this, *this);
     m_decodeAsked = settings.decode;
+    m_analysisAsked = {settings.analysisColumns, settings.analysisRows, settings.analysisOnly};
     if (m_thread)
         m_thread->Start();
 }
@@ -212,6 +213,10 @@ CamStreamSettings TIPCam2::streamSettings() const
     s.dropFrames = DropFrames();
     s.responseType = ResponseType();
     s.scale = LiveVideo();
+    const AnalysisDemand analysis = analysisDemand();
+    s.analysisColumns = analysis.columns;
+    s.analysisRows = analysis.rows;
+    s.analysisOnly = analysis.only;
     return s;
 }
 
@@ -470,17 +475,37 @@ void TIPCam2::applyStreamPictureFlags()
     m_thread->SetDecode(m_decodeAsked);
     // The detector analyses what is shown: at the control's size while live video is on.
     m_thread->SetScale(LiveVideo());
+    followAnalysisDemand();
 }
 
 void TIPCam2::followPictureDemand()
 {
     if (!m_thread)
         return;
+    followAnalysisDemand();
     const bool needed = pictureNeeded();
     if (needed == m_decodeAsked)
         return;
     m_decodeAsked = needed;
     m_thread->SetDecode(needed);
+}
+
+TIPCam2::AnalysisDemand TIPCam2::analysisDemand() const
+{
+    if (!MotionDetection())
+        return {};
+    // Without live video the picture is shown nowhere; a receiver of OnNewBitmap takes the whole one.
+    const bool only = !LiveVideo() && !isSignalConnected(QMetaMethod::fromSignal(&TIPCam2::OnNewBitmap));
+    return {m_detector->Columns(), m_detector->Rows(), only};
+}
+
+void TIPCam2::followAnalysisDemand()
+{
+    const AnalysisDemand wanted = analysisDemand();
+    if (!m_thread || wanted == m_analysisAsked)
+        return;
+    m_analysisAsked = wanted;
+    m_thread->SetAnalysis(wanted.columns, wanted.rows, wanted.only);
 }
 
 void TIPCam2::applyRetentionLimits()
@@ -550,6 +575,11 @@ TCamFrame TIPCam2::takeFrame(const TCamFrame &lent, QByteArray &bytes)
         else
             m_bitmap->Assign(*lent.image);
         own.image = m_bitmap.get();
+        own.analysisWhole = lent.analysisWhole;
+        if (lent.cells) {
+            m_cells.Assign(*lent.cells);
+            own.cells = &m_cells;
+        }
     }
     if (lent.release)
         lent.release();
@@ -695,7 +725,7 @@ void TIPCam2::DoNewFrame(const TCamFrame &frame)
             m_bitmap->Assign(*frame.image);
         // The detector sees the picture as the camera sent it, before turning, mirroring and titles.
         if (MotionDetection()) {
-            motion = m_detector->Detect(m_bitmap.get());
+            motion = m_detector->Detect(m_bitmap.get(), frame.cells, frame.analysisWhole);
             m_motion = motion;
             if (streamGone())
                 return;

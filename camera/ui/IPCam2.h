@@ -7,6 +7,7 @@
 #include "control/CamLog.h"
 #include "control/CamSettings.h"
 #include "control/CamTypes.h"
+#include "image/MotionCells.h"
 #include "stream/CamStreamThread.h"
 
 #include <QDateTime>
@@ -260,8 +261,20 @@ private:
     // OnNewBitmap. Otherwise the stream thread hands over the camera's bytes alone.
     bool pictureNeeded() const;
     void applyStreamPictureFlags();
-    // Tells the stream thread whether to decode when that changed since it was last told.
+    // Tells the stream thread whether to decode, and what the detector needs, when that changed since
+    // it was last told.
     void followPictureDemand();
+    // What the detector asks of the stream thread: its grid, and whether it alone looks at the pictures
+    // (nothing shows them and nobody takes them from OnNewBitmap).
+    struct AnalysisDemand
+    {
+        int columns = 0;
+        int rows = 0;
+        bool only = false;
+        bool operator==(const AnalysisDemand &) const = default;
+    };
+    AnalysisDemand analysisDemand() const;
+    void followAnalysisDemand();
     // What this frame needs of the stream thread (the bytes, the picture), taken before the thread is
     // released to go on with the next frame; the record returned is the control's own.
     TCamFrame takeFrame(const TCamFrame &lent, QByteArray &bytes);
@@ -296,8 +309,11 @@ private:
     quint64 m_streamGeneration = 0;
     bool m_pressed = false;
     bool m_doubleClicked = false;
-    // What the stream thread was last told about decoding.
+    // What the stream thread was last told about decoding and the detector.
     bool m_decodeAsked = false;
+    AnalysisDemand m_analysisAsked;
+    // The cells of the frame being handled, as the stream thread measured them.
+    TMotionCells m_cells;
     // The bytes of the last frame handled, given back to the stream thread for a later frame.
     QByteArray m_spareBytes;
 

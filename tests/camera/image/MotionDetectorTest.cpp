@@ -648,3 +648,158 @@ TEST_F(MotionSettingsFile, MissingFileAndUncreatableFolder)
     const QString plainFile = write("x");
     EXPECT_FALSE(detector.SaveToFile(plainFile + QStringLiteral("/sub/cam.cam")));
 }
+
+// ---- Cells measured elsewhere, and pictures the decoder scaled for the analysis ----
+
+namespace {
+
+// A picture of noise whose pattern depends on the seed.
+void FillNoise(TCamImage &image, int width, int height, quint32 seed)
+{
+    image.SetSize(width, height);
+    for (int m = 0; m < height; ++m)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            SetMemoryPixel(image, x, m, {int(seed >> 24), int((seed >> 16) & 0xFF), int((seed >> 8) & 0xFF)});
+        }
+}
+
+}  // namespace
+
+TEST_F(MotionDetectorTest, CellsMeasuredElsewhereDecideAndDrawAsTheDetectorsOwn)
+{
+    // Two detectors on the same frames: one measures the pictures itself, the other gets cells measured
+    // beforehand (as the stream thread measures them); every decision, intensity and drawn pixel agrees.
+    TMotionDetector own(clock);
+    own.SetColumns(32);
+    own.SetRows(24);
+    own.SetGlobalSensitivity(2);
+    detector.SetGlobalSensitivity(2);
+    std::vector<Decision> ownDecisions;
+    own.OnMotion = [&](TMotionDetector *, double intensity) { ownDecisions.push_back({true, intensity}); };
+    own.OnNoMotion = [&](TMotionDetector *, double intensity) { ownDecisions.push_back({false, intensity}); };
+    for (int i = 0; i < 6; ++i) {
+        TCamImage a, b;
+        FillNoise(a, 101, 77, quint32(i < 3 ? 7 : 7 + i));  // still, then changing, with narrow last cells
+        b.Assign(a);
+        TMotionCells cells;
+        ASSERT_TRUE(cells.Measure(b, QSize(), 32, 24));
+        own.Detect(&a);
+        detector.Detect(&b, &cells);
+        EXPECT_EQ(ToQImage(a), ToQImage(b)) << "frame " << i;
+    }
+    ASSERT_EQ(decisions.size(), ownDecisions.size());
+    for (size_t i = 0; i < decisions.size(); ++i) {
+        EXPECT_EQ(decisions[i].motion, ownDecisions[i].motion) << "frame " << i;
+        EXPECT_EQ(decisions[i].intensity, ownDecisions[i].intensity) << "frame " << i;
+    }
+    EXPECT_TRUE(std::any_of(decisions.begin(), decisions.end(), [](const Decision &d) { return d.motion; }));
+}
+
+TEST_F(MotionDetectorTest, CellsOfAnotherGridOrPictureAreMeasuredAgain)
+{
+    // Cells measured for 16 x 12 cells, or for another picture size, do not fit the detector's 32 x 24:
+    // the detector measures the picture itself, so its changed cells are still found.
+    detect(100);
+    frame.SetSize(320, 240);
+    FillGrey(frame, 100);
+    TMotionCells stale;
+    ASSERT_TRUE(stale.Measure(frame, QSize(), 16, 12));
+    for (int i = 0; i < 40; ++i)
+        PaintCell(frame, i % 32, i / 32, {200, 200, 200});
+    EXPECT_FALSE(stale.Fits(QSize(320, 240), QSize(), 32, 24));
+    EXPECT_TRUE(detector.Detect(&frame, &stale));
+    EXPECT_NEAR(decisions.back().intensity, 40.0 / 768 * 100, 1e-9);
+
+    // Back to plain grey, with cells of a smaller picture that is plain grey too: measured again, the 40
+    // cells are found to have changed back.
+    TCamImage smaller;
+    smaller.SetSize(160, 120);
+    Fill(smaller, {100, 100, 100});
+    TMotionCells otherPicture;
+    ASSERT_TRUE(otherPicture.Measure(smaller, QSize(), 32, 24));
+    FillGrey(frame, 100);
+    EXPECT_TRUE(detector.Detect(&frame, &otherPicture));
+    EXPECT_NEAR(decisions.back().intensity, 40.0 / 768 * 100, 1e-9);
+}
+
+TEST(MotionCells, AScaledPictureIsMeasuredUnderTheWholePicturesGrid)
+{
+    // 1920 x 1080 under 32 x 24 has cells of 60 x 45; decoded at a quarter (480 x 270), the grid's edges
+    // fall on 15 x 11.25 pixels, rounded: rows of 11 and 12 pixels, 32 x 24 cells as on the whole picture.
+    TCamImage quarter;
+    quarter.SetSize(480, 270);
+    Fill(quarter, {10, 20, 30});
+    TMotionCells cells;
+    ASSERT_TRUE(cells.Measure(quarter, QSize(1920, 1080), 32, 24));
+    EXPECT_EQ(cells.GridColumns(), 32);
+    EXPECT_EQ(cells.GridRows(), 24);
+    for (int c = 0; c <= 32; ++c)
+        EXPECT_EQ(cells.ColumnEdge(c), 15 * c);
+    const int rowEdges[] = {0, 11, 23, 34, 45, 56, 68, 79, 90, 101, 113, 124, 135};
+    for (int r = 0; r < 13; ++r)
+        EXPECT_EQ(cells.RowEdge(r), rowEdges[r]) << "edge " << r;
+    EXPECT_EQ(cells.RowEdge(24), 270);
+    EXPECT_EQ(cells.At(0).red, 30);
+    EXPECT_TRUE(cells.Fits(QSize(480, 270), QSize(1920, 1080), 32, 24));
+    EXPECT_FALSE(cells.Fits(QSize(480, 270), QSize(), 32, 24)) << "the picture's own grid is another";
+
+    // Measured on its own, the same picture would have cells of 15 x 12 and only 23 rows of them.
+    TMotionCells own;
+    ASSERT_TRUE(own.Measure(quarter, QSize(), 32, 24));
+    EXPECT_EQ(own.GridRows(), 23);
+
+    // A whole size whose cells would not all keep a pixel of this picture: nothing is measured.
+    TCamImage tiny;
+    tiny.SetSize(20, 10);
+    Fill(tiny, {1, 2, 3});
+    EXPECT_FALSE(cells.Measure(tiny, QSize(1920, 1080), 32, 24));
+    EXPECT_EQ(cells.CellCount(), 0);
+}
+
+TEST_F(MotionDetectorTest, AScaledPictureDecidesLikeTheWholeOneAndAnUnfitGridFallsBackToItsOwn)
+{
+    // A whole picture of 2 x 2 blocks of one colour, and its half made of one pixel per block: every cell
+    // of the whole picture's grid has the same mean on both, so both decide alike.
+    const auto pictures = [](quint32 seed, TCamImage &whole, TCamImage &half) {
+        whole.SetSize(200, 150);
+        half.SetSize(100, 75);
+        for (int m = 0; m < 75; ++m)
+            for (int x = 0; x < 100; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const Bgr value{int(seed >> 24), int((seed >> 16) & 0xFF), int((seed >> 8) & 0xFF)};
+                SetMemoryPixel(half, x, m, value);
+                for (int dm = 0; dm < 2; ++dm)
+                    for (int dx = 0; dx < 2; ++dx)
+                        SetMemoryPixel(whole, 2 * x + dx, 2 * m + dm, value);
+            }
+    };
+    TMotionDetector wholeDetector(clock);
+    wholeDetector.SetColumns(20);
+    wholeDetector.SetRows(15);
+    detector.SetColumns(20);
+    detector.SetRows(15);
+    std::vector<double> wholeIntensities;
+    wholeDetector.OnMotion = [&](TMotionDetector *, double intensity) { wholeIntensities.push_back(intensity); };
+    wholeDetector.OnNoMotion = [&](TMotionDetector *, double intensity) { wholeIntensities.push_back(intensity); };
+    for (quint32 seed : {1u, 1u, 2u}) {
+        TCamImage whole, half;
+        pictures(seed, whole, half);
+        wholeDetector.Detect(&whole);
+        detector.Detect(&half, nullptr, QSize(200, 150));
+    }
+    ASSERT_EQ(decisions.size(), 3u);
+    ASSERT_EQ(wholeIntensities.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(decisions[i].intensity, wholeIntensities[i]) << "frame " << i;
+    EXPECT_GT(decisions[2].intensity, 0);
+
+    // A whole size no grid of this picture can follow: the picture's own grid is used.
+    TCamImage tiny;
+    tiny.SetSize(30, 20);
+    Fill(tiny, {90, 90, 90});
+    decisions.clear();
+    detector.Detect(&tiny, nullptr, QSize(4000, 3000));
+    detector.Detect(&tiny, nullptr, QSize(4000, 3000));
+    EXPECT_EQ(decisions.size(), 2u) << "both frames are analysed";
+}

@@ -54,27 +54,55 @@ TEST(RowSums, SixteenBitSumsHold257BrightRows)
     checkColumnSums<quint32>(600, 96, 250);
 }
 
+namespace {
+
+// Cells of cellWidth pixels from the left, the last one narrower when the width is no multiple.
+std::vector<int> evenEdges(int width, int cellWidth)
+{
+    std::vector<int> edges;
+    for (int x = 0; x < width; x += cellWidth)
+        edges.push_back(x);
+    edges.push_back(width);
+    return edges;
+}
+
+// Totals per cell against a plain count, for cells of any widths.
+void checkCellTotals(int width, const std::vector<int> &edges)
+{
+    std::vector<quint16> sums(size_t(width) * 3);
+    for (size_t k = 0; k < sums.size(); ++k)
+        sums[k] = quint16((k * 7919 + 13) % 65536);
+    const int cells = int(edges.size()) - 1;
+    std::vector<quint32> totals(size_t(cells) * 3, 99);
+    SumCellColumns(sums.data(), edges.data(), cells, totals.data());
+    for (int c = 0; c < cells; ++c)
+        for (int channel = 0; channel < 3; ++channel) {
+            quint32 expected = 0;
+            for (int x = edges[size_t(c)]; x < edges[size_t(c) + 1]; ++x)
+                expected += sums[size_t(x * 3 + channel)];
+            ASSERT_EQ(totals[size_t(c * 3 + channel)], expected)
+                << "width " << width << " c " << c << " from " << edges[size_t(c)] << " channel " << channel;
+        }
+}
+
+}  // namespace
+
 TEST(RowSums, CellTotalsPerChannel)
 {
     for (int width : {1, 7, 8, 9, 16, 17, 100, 101, 640})
         for (int cellWidth : {1, 2, 5, 8, 9, 20, 24, 640}) {
-            if (cellWidth > width)
-                continue;
-            std::vector<quint16> sums(size_t(width) * 3);
-            for (size_t k = 0; k < sums.size(); ++k)
-                sums[k] = quint16((k * 7919 + 13) % 65536);
-            const int cells = (width + cellWidth - 1) / cellWidth;
-            std::vector<quint32> totals(size_t(cells) * 3, 99);
-            SumCellColumns(sums.data(), width, cellWidth, totals.data());
-            for (int c = 0; c < cells; ++c)
-                for (int channel = 0; channel < 3; ++channel) {
-                    quint32 expected = 0;
-                    for (int x = c * cellWidth; x < std::min(width, (c + 1) * cellWidth); ++x)
-                        expected += sums[size_t(x * 3 + channel)];
-                    ASSERT_EQ(totals[size_t(c * 3 + channel)], expected)
-                        << "width " << width << " cell " << cellWidth << " c " << c << " channel " << channel;
-                }
+            if (cellWidth <= width)
+                checkCellTotals(width, evenEdges(width, cellWidth));
         }
+}
+
+TEST(RowSums, CellTotalsOfCellsOfDifferentWidths)
+{
+    // A grid laid on a larger picture and scaled to this one: cells of 11 and 12 pixels, and cells that
+    // begin past the first pixel or end before the last.
+    checkCellTotals(100, {0, 11, 23, 34, 45, 57, 68, 79, 91, 100});
+    checkCellTotals(40, {0, 1, 2, 10, 27, 40});
+    checkCellTotals(64, {3, 19, 35, 51});
 }
 
 TEST(RowSums, FourBytePixelsLeaveTheFourthByteOut)
@@ -89,10 +117,11 @@ TEST(RowSums, FourBytePixelsLeaveTheFourthByteOut)
             for (int x = 0; x < width; ++x)
                 for (int channel = 0; channel < 3; ++channel)
                     three[size_t(x * 3 + channel)] = four[size_t(x * 4 + channel)] = quint32((x * 31 + channel * 7) % 1000);
-            const int cells = (width + cellWidth - 1) / cellWidth;
+            const std::vector<int> edges = evenEdges(width, cellWidth);
+            const int cells = int(edges.size()) - 1;
             std::vector<quint64> expected(size_t(cells) * 3), found(size_t(cells) * 3, 99);
-            SumCellColumns(three.data(), width, cellWidth, expected.data());
-            SumCellColumns(four.data(), width, cellWidth, found.data(), 4);
+            SumCellColumns(three.data(), edges.data(), cells, expected.data());
+            SumCellColumns(four.data(), edges.data(), cells, found.data(), 4);
             EXPECT_EQ(found, expected) << "width " << width << " cell " << cellWidth;
         }
 }

@@ -3,11 +3,13 @@
 #include "Clip.h"
 #include "image/CamImage.h"
 #include "image/JpegCodec.h"
+#include "image/MotionCells.h"
 #include "Printers.h"
 #include "stream/CamImageFrameDecoder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -100,4 +102,53 @@ TEST_F(CamImageFrameDecoderTest, WithoutScaleTheWholePictureInThePlainForm)
     const QByteArray junk = jpeg.left(40);
     EXPECT_EQ(decoder.Decode(data(junk), int(junk.size()), 320, 240, true, 80, 60), nullptr);
     EXPECT_EQ(decoder.Decode(data(jpeg), int(jpeg.size()), 0, 0, true, 80, 60), nullptr) << "no size from the header";
+}
+
+TEST_F(CamImageFrameDecoderTest, ForTheDetectorAloneThePictureIsDecodedWhereItsCellsKeepTenPixelsASide)
+{
+    struct Case
+    {
+        QSize whole;
+        int columns, rows;
+        QSize expected;
+    };
+    // 1920 x 1080 under 32 x 24: cells of 60 x 45, at a quarter 15 x 11.25; at an eighth they would be
+    // 7.5 pixels wide. 64 x 48 halves the cells: a half is as small as it goes. 255 x 255 cells of 8 x 5
+    // pixels keep the whole picture. 1280 x 720: three eighths (cells of 15 x 11.25).
+    const Case cases[] = {
+        {{1920, 1080}, 32, 24, {480, 270}},
+        {{1920, 1080}, 64, 48, {960, 540}},
+        {{1920, 1080}, 255, 255, {1920, 1080}},
+        {{1280, 720}, 32, 24, {480, 270}},
+        {{640, 480}, 32, 24, {320, 240}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TMotionCells::AnalysisSize(c.whole, c.columns, c.rows), c.expected)
+            << c.whole.width() << "x" << c.whole.height() << " " << c.columns << "x" << c.rows;
+    }
+
+    const QByteArray jpeg = MakeSyntheticClip(1920, 1080, 1).value(0);
+    TCamImage *picture = decoder.DecodeForAnalysis(data(jpeg), int(jpeg.size()), 1920, 1080, 32, 24);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(QSize(picture->Width(), picture->Height()), QSize(480, 270));
+    EXPECT_EQ(picture->Format(), TCamImage::PixelFormat::Bgr24);
+    // Its cells, measured under the whole picture's grid, come within a level or two of the whole
+    // picture's own.
+    const TMotionCells *cells = decoder.MeasureCells(QSize(1920, 1080), 32, 24);
+    ASSERT_NE(cells, nullptr);
+    EXPECT_TRUE(cells->Fits(QSize(480, 270), QSize(1920, 1080), 32, 24));
+    TCamImage *whole = decode(jpeg, false, QSize());
+    ASSERT_NE(whole, nullptr);
+    TMotionCells wholeCells;
+    ASSERT_TRUE(wholeCells.Measure(*whole, QSize(), 32, 24));
+    ASSERT_EQ(cells->CellCount(), wholeCells.CellCount());
+    int furthest = 0;
+    for (int i = 0; i < cells->CellCount(); ++i) {
+        const auto level = [](const TMotionCells::Mean &m) { return (77 * m.red + 150 * m.green + 29 * m.blue) >> 8; };
+        furthest = std::max(furthest, std::abs(level(cells->At(i)) - level(wholeCells.At(i))));
+    }
+    EXPECT_LE(furthest, 3);
+    // Without a picture nothing is measured.
+    EXPECT_EQ(decoder.DecodeForAnalysis(data(jpeg), 10, 1920, 1080, 32, 24), nullptr);
+    EXPECT_EQ(decoder.MeasureCells(QSize(1920, 1080), 32, 24), nullptr);
 }

@@ -394,6 +394,43 @@ TEST_F(StreamReader, DecodeAndScaleSettingsReachTheDecoderAtTheNextFrame)
     EXPECT_EQ(images.value(1), nullptr);
 }
 
+TEST_F(StreamReader, TheDetectorsGridGetsEachPictureMeasuredAndAPictureForItAloneDecodedForIt)
+{
+    ASSERT_TRUE(camera.start());
+    camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(SmallJpeg(), false))}});
+    MakeReader();
+    reader->SetDecode(true);
+    reader->SetScale(true);
+    reader->SetAnalysis(32, 24, false);
+    // Shown first, then for the detector alone, then without a detector.
+    receiver.onFrame = [&](const TCamFrame &) {
+        if (receiver.count(Kind::Frame) == 1)
+            reader->SetAnalysis(16, 12, true);
+        else
+            reader->SetAnalysis(0, 0, false);
+    };
+    reader->Resume();
+    ASSERT_TRUE(waitFor([&] { return receiver.count(Kind::Frame) >= 3; }));
+    reader->Stop();
+    QList<RecordingReceiver::Event> frames;
+    for (const auto &e : receiver.events) {
+        if (e.kind == Kind::Frame)
+            frames.append(e);
+    }
+    QMutexLocker lock(&decoder->mutex);
+    using Grid = TestFrameDecoder::GridCall;
+    EXPECT_EQ(decoder->calls.size(), 2) << "shown at the view's size, then as the plain picture";
+    EXPECT_EQ(decoder->analysisCalls, (QList<Grid>{Grid{32, 24, 16, 12}}));
+    // The shown picture's cells under its own grid; the detector's picture's under the whole picture's.
+    EXPECT_EQ(decoder->measured, (QList<Grid>{Grid{-1, -1, 32, 24}, Grid{32, 24, 16, 12}}));
+    EXPECT_EQ(frames.value(0).cells, decoder->cells());
+    EXPECT_FALSE(frames.value(0).analysisWhole.isValid());
+    EXPECT_EQ(frames.value(1).cells, decoder->cells());
+    EXPECT_EQ(frames.value(1).analysisWhole, QSize(32, 24));
+    EXPECT_EQ(frames.value(2).cells, nullptr);
+    EXPECT_EQ(frames.value(2).image, decoder->picture());
+}
+
 TEST_F(StreamReader, WithoutCodecFramesStillArriveWithoutPictureOrSize)
 {
     ASSERT_TRUE(camera.start());

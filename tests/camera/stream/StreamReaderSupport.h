@@ -58,9 +58,30 @@ public:
         calls.append({jpegWidth, jpegHeight, scale, targetWidth, targetHeight});
         return reinterpret_cast<TCamImage *>(&m_picture);
     }
+    TCamImage *DecodeForAnalysis(const uchar *, int, int jpegWidth, int jpegHeight, int columns, int rows) override
+    {
+        QMutexLocker lock(&mutex);
+        analysisCalls.append({jpegWidth, jpegHeight, columns, rows});
+        return reinterpret_cast<TCamImage *>(&m_picture);
+    }
+    const TMotionCells *MeasureCells(QSize whole, int columns, int rows) override
+    {
+        QMutexLocker lock(&mutex);
+        measured.append({whole.width(), whole.height(), columns, rows});
+        return cells();
+    }
 
-    // What Decode lends; only compared, never read.
+    // What Decode lends, and what MeasureCells gives; only compared, never read.
     const TCamImage *picture() const { return reinterpret_cast<const TCamImage *>(&m_picture); }
+    const TMotionCells *cells() const { return reinterpret_cast<const TMotionCells *>(&m_cells); }
+    // A decode for the detector alone, or a measuring: the JPEG's or whole size and the grid.
+    struct GridCall
+    {
+        int width, height, columns, rows;
+        bool operator==(const GridCall &) const = default;
+    };
+    QList<GridCall> analysisCalls;
+    QList<GridCall> measured;
 
     std::atomic<bool> codecLoaded{true};
     std::atomic<int> checked{0};
@@ -69,6 +90,7 @@ public:
 
 private:
     int m_picture = 0;
+    int m_cells = 0;
 };
 
 // Records every report of a reader, on the thread that runs the test's event loop.
@@ -84,11 +106,14 @@ public:
         int width = 0;
         int height = 0;
         const TCamImage *image = nullptr;
+        const TMotionCells *cells = nullptr;
+        QSize analysisWhole = QSize();
     };
 
     void CamFrame(const TCamFrame &frame) override
     {
-        events.append({Kind::Frame, bytes(frame.data, frame.size), 0, frame.width, frame.height, frame.image});
+        events.append({Kind::Frame, bytes(frame.data, frame.size), 0, frame.width, frame.height, frame.image, frame.cells,
+                       frame.analysisWhole});
         if (onFrame)
             onFrame(frame);
     }

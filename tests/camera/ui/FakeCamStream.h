@@ -46,6 +46,10 @@ public:
     void SetDecode(bool decode) override { m_log->calls << QStringLiteral("SetDecode %1").arg(int(decode)); }
     void SetScale(bool scale) override { m_log->calls << QStringLiteral("SetScale %1").arg(int(scale)); }
     void SetTargetSize(int w, int h) override { m_log->calls << QStringLiteral("SetTargetSize %1x%2").arg(w).arg(h); }
+    void SetAnalysis(int columns, int rows, bool only) override
+    {
+        m_log->calls << QStringLiteral("SetAnalysis %1x%2 %3").arg(columns).arg(rows).arg(int(only));
+    }
 
     static CamStreamFactory Factory(const std::shared_ptr<Log> &log)
     {

@@ -341,8 +341,8 @@ TEST_F(IPCam2PictureTest, NewFramesAskForAPaintAndHiddenControlsNeitherPaintNorD
     cam->SetMotionDetection(true);
     EXPECT_EQ(stream->calls.mid(1, 1), QStringList{QStringLiteral("SetDecode 1")});
     cam->SetMotionDetection(false);
-    EXPECT_EQ(stream->calls.last(), QStringLiteral("SetScale 1"));
-    EXPECT_EQ(stream->calls.value(stream->calls.size() - 2), QStringLiteral("SetDecode 0"));
+    EXPECT_EQ(stream->calls.mid(stream->calls.size() - 3),
+              (QStringList{QStringLiteral("SetDecode 0"), QStringLiteral("SetScale 1"), QStringLiteral("SetAnalysis 0x0 0")}));
     // Shown again, frames are decoded again.
     stream->calls.clear();
     cam->show();

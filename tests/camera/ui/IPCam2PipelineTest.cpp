@@ -7,6 +7,7 @@
 #include "archive/SceneFiles.h"
 #include "archive/SceneRemover.h"
 #include "archive/Sheduler.h"
+#include "image/MotionCells.h"
 #include "image/MotionDetector.h"
 #include "Printers.h"
 
@@ -185,6 +186,55 @@ TEST_F(IPCam2PipelineTest, MotionChangesTheFramePause)
     clock.advanceMs(1);
     deliverFrame(moved.get());
     EXPECT_EQ(stream->calls, QStringList{QStringLiteral("SetFramePause 40")});
+}
+
+TEST_F(IPCam2PipelineTest, WithoutLiveVideoTheDetectorAloneGetsAPictureAndTheCellsTheStreamThreadMeasured)
+{
+    // Live video off: only the detector looks at the pictures, and the stream thread is told so with
+    // the detector's grid.
+    cam->SetLiveVideo(false);
+    cam->SetMotionDetection(true);
+    cam->MotionDetector()->SetColumns(32);
+    cam->MotionDetector()->SetRows(24);
+    QSignalSpy motion(cam.get(), &TIPCam2::OnMotionDetected);
+    const auto still = stillPicture();
+    const auto moved = movedPicture();
+    cam->Connect();
+    EXPECT_EQ(stream->settings.analysisColumns, 32);
+    EXPECT_EQ(stream->settings.analysisRows, 24);
+    EXPECT_TRUE(stream->settings.analysisOnly);
+    EXPECT_TRUE(stream->settings.decode);
+
+    // The stream thread's cells decide, measured under the grid of the whole 1280 x 960 picture this
+    // quarter stands for: the picture itself is not measured again on the GUI thread. Cells of the still
+    // picture with a moved picture give no motion; the moved picture's cells with a still picture do.
+    const auto lendWithCells = [&](const TCamImage &picture, const TCamImage &measuredOn) {
+        TMotionCells cells;
+        ASSERT_TRUE(cells.Measure(measuredOn, QSize(1280, 960), 32, 24));
+        lent = jpeg;
+        TCamFrame frame;
+        frame.data = reinterpret_cast<const uchar *>(lent.constData());
+        frame.size = int(lent.size());
+        frame.width = 1280;
+        frame.height = 960;
+        frame.image = &picture;
+        frame.cells = &cells;
+        frame.analysisWhole = QSize(1280, 960);
+        thread().CamFrame(frame);
+    };
+    lendWithCells(*still, *still);
+    lendWithCells(*moved, *still);
+    EXPECT_EQ(motion.count(), 0);
+    lendWithCells(*still, *moved);
+    EXPECT_EQ(motion.count(), 1);
+
+    // Live video on again: the pictures are shown, so the detector no longer has them alone.
+    stream->calls.clear();
+    cam->SetLiveVideo(true);
+    EXPECT_EQ(stream->calls.last(), QStringLiteral("SetAnalysis 32x24 0"));
+    stream->calls.clear();
+    cam->SetMotionDetection(false);
+    EXPECT_EQ(stream->calls.last(), QStringLiteral("SetAnalysis 0x0 0"));
 }
 
 TEST_F(IPCam2PipelineTest, RecordsFramesIntoScenesAndCountsThem)
