@@ -1,5 +1,7 @@
 #include "image/CamImage.h"
 
+#include "image/CamImageTextCache.h"
+
 #include "DelphiFormat.h"
 
 #include <QImage>

@@ -109,6 +109,10 @@ public:
     int TextWidth(const QString &text) const;
     int TextHeight(const QString &text) const;
     const QFont &Font() const { return m_font; }
+    // Texts laid out and drawn anew so far: a text drawn again as it was (the same characters, font,
+    // colours, place and picture size) is taken as it was laid out the last time, and a font asked for
+    // again is taken as it was resolved.
+    int TextLayouts() const;
 
     // Copies the whole picture into the target rectangle, nearest pixel, no smoothing.
     void Draw(QPainter &target, int x, int y, int w, int h) const;
@@ -155,6 +159,8 @@ public:
                                   PixelFormat format);
 
 private:
+    static QFont resolveFont(const QString &faceName, int width, int height, int weight, bool italic, bool underline,
+                             bool strikeOut);
     QPainter *painter();
     void endPainting();
     // What maps picture coordinates onto the memory as QPainter sees it: pixel edges for filled shapes,
@@ -192,4 +198,10 @@ private:
     // small shapes a frame costs no set-up each time.
     std::unique_ptr<QImage> m_surface;
     std::unique_ptr<QPainter> m_painter;
+
+    // What the drawing of texts learnt, kept with the picture object (not with its pixels, which a swap
+    // trades): a camera's captions, marks and titles come back frame after frame.
+    struct TextCache;
+    TextCache &textCache() const;
+    mutable std::unique_ptr<TextCache> m_textCache;
 };

@@ -1,10 +1,15 @@
 #include "image/CamImage.h"
 
+#include "image/CamImageTextCache.h"
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 // The Bgr24 picture's memory is bottom-up while QImage is top-down, so the painter works on a QImage over
 // the memory with a vertical flip: picture row y lands on memory row Height - 1 - y. Filled shapes, text
@@ -41,6 +46,18 @@ QString withLineFeeds(const QString &text)
 }
 
 }  // namespace
+
+TCamImage::TextCache &TCamImage::textCache() const
+{
+    if (!m_textCache)
+        m_textCache = std::make_unique<TextCache>();
+    return *m_textCache;
+}
+
+int TCamImage::TextLayouts() const
+{
+    return m_textCache ? m_textCache->layouts : 0;
+}
 
 QImage TCamImage::memoryImage() const
 {
@@ -99,6 +116,14 @@ void TCamImage::SelectFont(const QString &faceName, int height)
 void TCamImage::SelectFontEx(const QString &faceName, int width, int height, int weight, bool italic,
                              bool underline, bool strikeOut)
 {
+    m_font = textCache().fonts.get(camimagetext::FontRequest{faceName, width, height, weight, italic, underline, strikeOut}, [&] {
+        return resolveFont(faceName, width, height, weight, italic, underline, strikeOut);
+    });
+}
+
+QFont TCamImage::resolveFont(const QString &faceName, int width, int height, int weight, bool italic, bool underline,
+                             bool strikeOut)
+{
     QFont font(faceName.left(31));
     if (weight > 0)
         font.setWeight(QFont::Weight(qBound(1, weight, 1000)));
@@ -119,7 +144,7 @@ void TCamImage::SelectFontEx(const QString &faceName, int width, int height, int
         if (natural > 0)
             font.setStretch(qBound(1, int(std::lround(100.0 * width / natural)), 4000));
     }
-    m_font = font;
+    return font;
 }
 
 void TCamImage::SetTextColor(const QColor &color)
@@ -218,18 +243,23 @@ void TCamImage::paintText(const QRect &target, const QString &text, int flags)
     const QRect visible = target.intersected(QRect(0, 0, m_width, m_height));
     if (visible.isEmpty())
         return;
-    QImage scratch(visible.size(), QImage::Format_ARGB32_Premultiplied);
-    scratch.fill(Qt::transparent);
-    {
-        QPainter scratchPainter(&scratch);
+    // The text's own picture depends on nothing else than these, so a text drawn again as it was is
+    // copied in as it was laid out.
+    const camimagetext::TextPicture key{m_font, text, flags, target.size(), visible.translated(-target.topLeft()),
+                          m_textColor, m_bkColor, m_bkMode};
+    const QImage &scratch = textCache().pictures.get(key, [&] {
+        ++textCache().layouts;
+        QImage picture(visible.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter scratchPainter(&picture);
         scratchPainter.translate(target.topLeft() - visible.topLeft());
         scratchPainter.setFont(m_font);
         scratchPainter.setPen(m_textColor);
-        scratchPainter.setBackgroundMode(m_bkMode == BackgroundMode::Opaque ? Qt::OpaqueMode
-                                                                            : Qt::TransparentMode);
+        scratchPainter.setBackgroundMode(m_bkMode == BackgroundMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
         scratchPainter.setBackground(m_bkColor);
         scratchPainter.drawText(QRect(QPoint(0, 0), target.size()), flags, text);
-    }
+        return picture;
+    });
     p->setTransform(fillTransform());
     p->drawImage(visible.topLeft(), scratch);
 }
@@ -237,10 +267,10 @@ void TCamImage::paintText(const QRect &target, const QString &text, int flags)
 void TCamImage::TextOut(int x, int y, const QString &text)
 {
     const QString line = withLineFeeds(text).section(QLatin1Char('\n'), 0, 0);
-    const QFontMetrics metrics(m_font);
+    const int height = TextHeight(line);
     // Room for glyphs that reach past their advance (italics); the scratch picture is transparent there.
-    const int width = metrics.horizontalAdvance(line) + metrics.height();
-    paintText(QRect(x, y, width, metrics.height()), line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine);
+    const int width = TextWidth(line) + height;
+    paintText(QRect(x, y, width, height), line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine);
 }
 
 void TCamImage::DrawText(const QString &text, int left, int top, int right, int bottom, int flags)
@@ -250,12 +280,12 @@ void TCamImage::DrawText(const QString &text, int left, int top, int right, int 
 
 int TCamImage::TextWidth(const QString &text) const
 {
-    return QFontMetrics(m_font).horizontalAdvance(text);
+    return textCache().widths.get(camimagetext::Extent{m_font, text}, [&] { return QFontMetrics(m_font).horizontalAdvance(text); });
 }
 
-int TCamImage::TextHeight(const QString &text) const
+int TCamImage::TextHeight(const QString &) const
 {
-    return QFontMetrics(m_font).height();
+    return textCache().heights.get(m_font, [&] { return QFontMetrics(m_font).height(); });
 }
 
 void TCamImage::Draw(QPainter &target, int x, int y, int w, int h) const

@@ -4,6 +4,7 @@
 #include "ProcessUsage.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -709,6 +710,70 @@ TEST_F(TextDrawing, FontHeights)
     image.SelectFontEx(QString(40, QLatin1Char('F')), 0, -12, 0, false, false, false);
     EXPECT_EQ(image.Font().family().size(), 31);
     EXPECT_EQ(image.TextWidth(QString()), 0);
+}
+
+TEST_F(TextDrawing, ATextDrawnAgainAsItWasIsNotLaidOutAgainAndLooksTheSame)
+{
+    // What a fresh picture shows of one drawing step after a background of black.
+    using Step = std::function<void(TCamImage &)>;
+    const auto fresh = [](const Step &step) {
+        TCamImage picture;
+        picture.SetSize(80, 40);
+        Fill(picture, kBlack);
+        picture.SelectFont(QStringLiteral("DejaVu Sans"), -16);
+        picture.SetTextColor(Qt::white);
+        picture.SetBkMode(TCamImage::BackgroundMode::Transparent);
+        step(picture);
+        return ToQImage(picture);
+    };
+    // The same steps one after another on one picture (a new frame's pixels each time): each must look
+    // as on a fresh picture, whatever was drawn before it.
+    const Step caption = [](TCamImage &p) { p.TextOut(5, 7, QStringLiteral("12:00:01")); };
+    const std::pair<const char *, Step> steps[] = {
+        {"first", caption},
+        {"again", caption},
+        {"other text", [](TCamImage &p) { p.TextOut(5, 7, QStringLiteral("12:00:02")); }},
+        {"other place", [](TCamImage &p) { p.TextOut(9, 3, QStringLiteral("12:00:02")); }},
+        {"cut by the edge", [](TCamImage &p) { p.TextOut(60, 30, QStringLiteral("12:00:02")); }},
+        {"other colour", [](TCamImage &p) { p.SetTextColor(Qt::red); p.TextOut(5, 7, QStringLiteral("12:00:02")); }},
+        {"opaque", [](TCamImage &p) {
+             p.SetBkMode(TCamImage::BackgroundMode::Opaque);
+             p.SetBkColor(QColor(0, 0, 255));
+             p.TextOut(5, 7, QStringLiteral("12:00:02"));
+         }},
+        {"other background", [](TCamImage &p) {
+             p.SetBkMode(TCamImage::BackgroundMode::Opaque);
+             p.SetBkColor(QColor(0, 255, 0));
+             p.TextOut(5, 7, QStringLiteral("12:00:02"));
+         }},
+        {"other font", [](TCamImage &p) { p.SelectFont(QStringLiteral("DejaVu Sans"), -11); p.TextOut(5, 7, QStringLiteral("12:00:02")); }},
+        {"bold", [](TCamImage &p) {
+             p.SelectFontEx(QStringLiteral("DejaVu Sans"), 0, -16, 700, false, false, false);
+             p.TextOut(5, 7, QStringLiteral("12:00:02"));
+         }},
+        {"in a rectangle", [](TCamImage &p) { p.DrawText(QStringLiteral("12:00:02\r\nW"), 5, 7, 40, 36); }},
+        {"another rectangle", [](TCamImage &p) { p.DrawText(QStringLiteral("12:00:02\r\nW"), 5, 7, 30, 36); }},
+        {"the first again", caption},
+    };
+    for (const auto &[name, step] : steps) {
+        Fill(image, kBlack);
+        image.SelectFont(QStringLiteral("DejaVu Sans"), -16);
+        image.SetTextColor(Qt::white);
+        image.SetBkMode(TCamImage::BackgroundMode::Transparent);
+        step(image);
+        EXPECT_EQ(ToQImage(image), fresh(step)) << name;
+    }
+    // Every step was laid out once but the one repeated at once; the first, come back after ten
+    // others, was laid out again: a picture keeps the last few texts only.
+    EXPECT_EQ(image.TextLayouts(), int(std::size(steps)) - 1);
+    // Extents come out as the font's metrics give them.
+    image.SelectFont(QStringLiteral("DejaVu Sans"), -16);
+    const QFontMetrics metrics(image.Font());
+    EXPECT_EQ(image.TextWidth(QStringLiteral("12:00:02")), metrics.horizontalAdvance(QStringLiteral("12:00:02")));
+    EXPECT_EQ(image.TextWidth(QStringLiteral("W")), metrics.horizontalAdvance(QStringLiteral("W")));
+    EXPECT_EQ(image.TextHeight(QStringLiteral("W")), metrics.height());
+    image.SelectFont(QStringLiteral("DejaVu Sans"), -30);
+    EXPECT_EQ(image.TextHeight(QStringLiteral("W")), QFontMetrics(image.Font()).height());
 }
 
 TEST(TCamImageDraw, CopiesUprightAndStretched)
