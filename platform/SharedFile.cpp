@@ -21,6 +21,20 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+enum class Linkage { Linked, Gone, Unknown };
+
+// Whether the open file is still the one its path names: unlinked since (by a cleanup pass, or with its
+// folder), or its path naming another file or nothing, it is gone.
+Linkage linkage(const struct stat &opened, const char *name)
+{
+    if (opened.st_nlink == 0)
+        return Linkage::Gone;
+    struct stat named {};
+    if (::stat(name, &named) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Linkage::Gone : Linkage::Unknown;
+    return sameFile(opened, named) ? Linkage::Linked : Linkage::Gone;
+}
+
 } // namespace
 
 SharedFile::~SharedFile()
@@ -57,7 +71,7 @@ bool SharedFile::openMarked(const QString &path, int flags)
         do
             rc = ::flock(fd, LOCK_SH);
         while (rc != 0 && errno == EINTR);
-        struct stat opened {}, named {};
+        struct stat opened {};
         if (rc != 0 || ::fstat(fd, &opened) != 0) {
             fail();
             ::close(fd);
@@ -69,7 +83,7 @@ bool SharedFile::openMarked(const QString &path, int flags)
             return false;
         }
         // A cleanup pass may have unlinked the file while we waited for the lock.
-        if (opened.st_nlink > 0 && ::stat(name.constData(), &named) == 0 && sameFile(opened, named)) {
+        if (linkage(opened, name.constData()) == Linkage::Linked) {
             m_fd = fd;
             m_lastError = 0;
             return true;
@@ -78,6 +92,14 @@ bool SharedFile::openMarked(const QString &path, int flags)
     }
     m_lastError = ENOENT;
     return false;
+}
+
+bool SharedFile::IsLinkedAt(const QString &path) const
+{
+    struct stat opened {};
+    if (m_fd < 0 || ::fstat(m_fd, &opened) != 0)
+        return true;
+    return linkage(opened, QFile::encodeName(path).constData()) != Linkage::Gone;
 }
 
 void SharedFile::Close()

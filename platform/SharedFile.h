@@ -26,6 +26,10 @@ public:
     bool OpenForReading(const QString &path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
+    // False once the open file is known to be no longer the one at the path: unlinked (also with its
+    // folder), or the path naming another file or nothing (the folder moved away). What cannot be told
+    // (no file open, a path that cannot be looked at) counts as linked.
+    bool IsLinkedAt(const QString &path) const;
     int Descriptor() const { return m_fd; }
 
     // Current length in bytes; -1 when it cannot be read.

@@ -219,7 +219,7 @@ void TfrmAviExport::setLocked(bool locked)
 
 void TfrmAviExport::showPlain(const QString &text)
 {
-    MessageBox::Show(this, text, QGuiApplication::applicationDisplayName(), MessageBox::Icon::None, MessageBox::Buttons::Ok);
+    MessageBox::Show(this, text, QCoreApplication::applicationName(), MessageBox::Icon::None, MessageBox::Buttons::Ok);
 }
 
 void TfrmAviExport::btnStartClick()

@@ -38,17 +38,25 @@ TMJpegPlayer::~TMJpegPlayer()
     Stop();
 }
 
+int TMJpegPlayer::OpenableFrames(const QString &fileName)
+{
+    const ScenePair pair = SceneFilePair(fileName);
+    if (!QFileInfo(pair.indexFileName).isFile() || !QFileInfo(pair.dataFileName).isFile())
+        return 0;
+    SceneReader index;
+    if (!index.OpenIndex(fileName) || index.RecordCount() < 1)
+        return 0;
+    return int(qMin<qint64>(index.RecordCount(), std::numeric_limits<int>::max() - 1));
+}
+
 bool TMJpegPlayer::Open(const QString &fileName)
 {
     Close();
+    const int frames = OpenableFrames(fileName);
+    if (frames < 1)
+        return false;
     const ScenePair pair = SceneFilePair(fileName);
-    if (!QFileInfo(pair.indexFileName).isFile() || !QFileInfo(pair.dataFileName).isFile())
-        return false;
-    SceneReader index;
-    if (!index.OpenIndex(fileName) || index.RecordCount() < 1)
-        return false;
-    m_numFrames = int(qMin<qint64>(index.RecordCount(), std::numeric_limits<int>::max() - 1));
-    index.Close();
+    m_numFrames = frames;
     m_position = 1;
     m_indexFileName = pair.indexFileName;
     m_dataFileName = pair.dataFileName;
@@ -95,6 +103,7 @@ bool TMJpegPlayer::Stop()
         std::unique_ptr<TPlayThread> thread = std::move(m_thread);
         thread->Stop();
     }
+    m_seekTarget = 0;
     return true;
 }
 
@@ -135,6 +144,17 @@ void TMJpegPlayer::SetPosition(int position)
     emit OnProgress(this, m_position, m_numFrames);
 }
 
+void TMJpegPlayer::Seek(int position)
+{
+    if (position == m_position || position > m_numFrames || position < 1)
+        return;
+    m_detector->Reset();
+    // The playback thread may still hand over a frame it read before the jump; the comparison starts
+    // afresh at the frame jumped to.
+    m_seekTarget = m_thread ? position : 0;
+    SetPosition(position);
+}
+
 void TMJpegPlayer::SetStep(double step)
 {
     if (step == m_step || !PlayRules::IsPlayableSpeed(step))
@@ -157,6 +177,10 @@ void TMJpegPlayer::FrameReady(const PlayedFrame &frame)
 {
     m_lastFrameTime = frame.time;
     m_position = frame.number;
+    if (m_seekTarget != 0 && frame.number == m_seekTarget) {
+        m_seekTarget = 0;
+        m_detector->Reset();
+    }
     showFrame(frame.bytes);
     emit OnProgress(this, m_position, m_numFrames);
 }

@@ -45,6 +45,9 @@ public:
     // state) when either file is missing or the index holds no whole record; a first frame that cannot
     // be shown does not make it fail.
     bool Open(const QString &fileName);
+    // The frames the pair named by either file would open with; 0 when Open would refuse it. Lets a
+    // caller keep the open scene rather than have it closed for a pair that cannot take its place.
+    static int OpenableFrames(const QString &fileName);
     // Stops playback and shows the colour bars; Position and NumFrames are 1 again.
     void Close();
     // Starts the playback thread at Position with Step and RepeatAfterPlay; nothing while one exists or
@@ -64,6 +67,9 @@ public:
     // Ignores the current value and values outside 1..NumFrames; otherwise the frame is shown at once,
     // or by the playback thread at its next turn, and OnProgress fires.
     void SetPosition(int position);
+    // A jump to another part of the scene (the position bar): Position as set by SetPosition, and the
+    // frame shown there is not compared with the one before it by the motion overlay, as after Open.
+    void Seek(int position);
     double Step() const { return m_step; }
     // The signed speed; 0 and values that are not finite are refused.
     void SetStep(double step);
@@ -141,6 +147,8 @@ private:
     std::unique_ptr<TPlayThread> m_thread;
     TPlayThread::Options m_playOptions;
     quint64 m_generation = 0;
+    // The frame the playback thread is to show after a Seek; 0 when none is awaited.
+    int m_seekTarget = 0;
     int m_numFrames = 1;
     bool m_repeatAfterPlay = false;
     int m_position = 1;

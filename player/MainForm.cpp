@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -63,6 +64,22 @@ QString timeText(const QString &format, const QDateTime &time)
 {
     return time.isValid() ? FormatDateTime(format, time) : Text(PlayerText::ClosedTime);
 }
+
+// The position bar's look, but a left click on either side of the handle moves it there at once (as
+// the middle button does everywhere) rather than a page towards it.
+class SeekBarStyle final : public QProxyStyle
+{
+public:
+    explicit SeekBarStyle(QObject *owner) { setParent(owner); }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ScrollBar_LeftClickAbsolutePosition)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 QLabel *label(QWidget *parent, const QString &name, const QString &text, const QString &hint)
 {
@@ -271,9 +288,17 @@ void TfrmMainForm::buildPanels()
     scrlbrProgress = new QScrollBar(Qt::Horizontal, central);
     scrlbrProgress->setObjectName(QStringLiteral("scrlbrProgress"));
     scrlbrProgress->setToolTip(QStringLiteral("Шкала воспроизведения"));
-    // It shows the position only; seeking by it is not offered.
+    // Enabled while a scene is open. It seeks as the bar of any player does: a click puts the position
+    // where it points, a drag follows the mouse, the keys step while the bar has the focus; also during
+    // playback, which goes on from there.
     scrlbrProgress->setEnabled(false);
     scrlbrProgress->setRange(0, 0);
+    scrlbrProgress->setFocusPolicy(Qt::StrongFocus);
+    // Right and Page Up go forwards, as the bar runs from the first frame at the left to the last.
+    scrlbrProgress->setInvertedControls(false);
+    scrlbrProgress->setStyle(new SeekBarStyle(scrlbrProgress));
+    connect(scrlbrProgress, &QAbstractSlider::actionTriggered, this,
+            [this](int) { m_player->Seek(scrlbrProgress->sliderPosition()); });
 
     auto *speeds = new QHBoxLayout;
     const QStringList captions = {QStringLiteral("x 0,5"), QStringLiteral("x 1"), QStringLiteral("x 2"),
@@ -339,7 +364,9 @@ void TfrmMainForm::setSceneActions(bool enabled)
 void TfrmMainForm::setTitle(const QString &title)
 {
     setWindowTitle(title);
-    QGuiApplication::setApplicationDisplayName(title);
+    // The program's title (the caption of its plain messages) follows the scene. It is kept as the
+    // application's name: a display name would be appended to the caption of every window.
+    QCoreApplication::setApplicationName(title);
 }
 
 void TfrmMainForm::error(const QString &text, const QString &caption)
@@ -387,7 +414,9 @@ void TfrmMainForm::OpenFile(const QString &fileName)
         error(Text(PlayerText::DataMissing), Text(PlayerText::ErrorCaption));
         return;
     }
-    if (!m_player->Open(pair.dataFileName)) {
+    // A pair that cannot be opened leaves the open scene as it was: the control closes it only for one
+    // that takes its place.
+    if (TMJpegPlayer::OpenableFrames(pair.dataFileName) < 1 || !m_player->Open(pair.dataFileName)) {
         error(Text(PlayerText::CannotOpen), Text(PlayerText::ErrorCaption));
         return;
     }
@@ -401,6 +430,7 @@ void TfrmMainForm::OpenFile(const QString &fileName)
     setTitle(QFileInfo(pair.dataFileName).fileName());
     m_panels[0]->setText(Text(PlayerText::TotalSize) + FormatByteSize(QFileInfo(pair.dataFileName).size()));
     setSceneActions(true);
+    scrlbrProgress->setEnabled(true);
 }
 
 void TfrmMainForm::rebuildIndex(const QString &dataFileName)
@@ -421,7 +451,10 @@ void TfrmMainForm::Progress(int progress, int framesCount)
         lblProgress->setText(Text(PlayerText::StartProgress));
     } else {
         scrlbrProgress->setRange(1, framesCount);
-        scrlbrProgress->setValue(qBound(1, progress, framesCount));
+        scrlbrProgress->setPageStep(qMax(1, framesCount / 10));
+        // The handle stays under the mouse while it is dragged; the frames shown meanwhile catch up.
+        if (!scrlbrProgress->isSliderDown())
+            scrlbrProgress->setValue(qBound(1, progress, framesCount));
         const qint64 percent = RoundHalfEven(double(progress) / framesCount * 100.0);
         lblProgress->setText(QStringLiteral("[%1/%2] %3%").arg(progress).arg(framesCount).arg(percent));
     }
@@ -439,6 +472,7 @@ void TfrmMainForm::closeScene()
     lblProgress->setText(Text(PlayerText::ClosedProgress));
     setTitle(Text(PlayerText::ClosedCaption));
     setSceneActions(false);
+    scrlbrProgress->setEnabled(false);
 }
 
 void TfrmMainForm::openDialog()
@@ -546,7 +580,12 @@ void TfrmMainForm::titlesSettings()
 {
     if (!ShowTitlesSettings(m_settings, this, m_options.titlesDialogRun))
         return;
-    m_settings.Save();
+    // The file is written with retries; one that still cannot be written is reported as the program
+    // reports any failure of its own, and the settings take effect for this run all the same.
+    QString failure;
+    if (!m_settings.Save(&failure))
+        MessageBox::Show(this, failure, QCoreApplication::applicationName(), MessageBox::Icon::Error,
+                         MessageBox::Buttons::Ok);
     m_player->SetShowTitles(m_settings.ShowTitles);
     m_player->SetTitlesFont(m_settings.TitlesFont);
     m_player->SetTitlesRect(m_settings.TitlesRect);

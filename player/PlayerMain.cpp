@@ -26,7 +26,7 @@ int PlayerMain(int argc, char **argv)
     // Read before anything is shown, written back when the program ends.
     TSettingsManager &settings = SettingsManager();
     ShowSplash(SplashOptions::player());
-    QGuiApplication::setApplicationDisplayName(Text(PlayerText::ApplicationTitle));
+    QCoreApplication::setApplicationName(Text(PlayerText::ApplicationTitle));
     MainFormOptions options;
     options.settings = &settings;
     options.singleRun = &singleRun;

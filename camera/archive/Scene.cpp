@@ -54,6 +54,11 @@ TScene::~TScene()
     cutBackToWholeFrames();
 }
 
+bool TScene::FilesInPlace() const
+{
+    return m_data.IsLinkedAt(m_dataFileName) && m_index.IsLinkedAt(m_indexFileName);
+}
+
 void TScene::dropInvalidIndexTail()
 {
     if (!m_index.IsOpen())

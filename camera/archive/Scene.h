@@ -47,6 +47,9 @@ public:
     const QString &IndexFileName() const { return m_indexFileName; }
     bool IsDataOpen() const { return m_data.IsOpen(); }
     bool IsIndexOpen() const { return m_index.IsOpen(); }
+    // False once either file is no longer where the scene opened it (deleted, or its folder removed or
+    // moved away): what is written then is out of everyone's sight.
+    bool FilesInPlace() const;
     // errno of the last failure to open a file or to write a frame (ENOSPC for a full disk); 0 when
     // the last write went through.
     int LastError() const { return m_lastError; }

@@ -26,6 +26,9 @@ qint64 wholeBetween(const QDateTime &a, const QDateTime &b, qint64 unitMs)
     return MillisecondsBetween(a, b) / unitMs;
 }
 
+// How often the open scene's files are looked for where they were made.
+constexpr qint64 kFilesCheckMs = 1000;
+
 bool isNoSpace(int error)
 {
     return error == ENOSPC || error == EDQUOT;
@@ -71,6 +74,7 @@ void SceneRecorder::AdoptScene(std::unique_ptr<TScene> scene)
 {
     CloseScene();
     m_scene = std::move(scene);
+    m_filesCheckedAt = {};
 }
 
 void SceneRecorder::SetFreeSpaceProbe(FreeSpaceProbe probe)
@@ -95,6 +99,7 @@ int SceneRecorder::RecordFrame(const RecordingRules &rules, const SceneSetup &se
             free = asSigned(*reading);
     }
 
+    checkSceneFiles(now);
     if (m_scene && sceneLimitReached(rules, frame, now, free, need)) {
         SetRecordingState(false, false);
         CloseScene();
@@ -236,6 +241,23 @@ void SceneRecorder::setFault(Fault fault, const QString &path)
         m_notify.faultChanged();
 }
 
+void SceneRecorder::CheckSceneFiles()
+{
+    checkSceneFiles(m_clock.now());
+}
+
+void SceneRecorder::checkSceneFiles(const QDateTime &now)
+{
+    if (!m_scene || (m_filesCheckedAt.isValid() && MillisecondsBetween(now, m_filesCheckedAt) < kFilesCheckMs))
+        return;
+    m_filesCheckedAt = now;
+    if (m_scene->FilesInPlace())
+        return;
+    setFault(Fault::FolderUnusable, QFileInfo(m_scene->DataFileName()).path() + QLatin1Char('/'));
+    SetRecordingState(false, false);
+    CloseScene();
+}
+
 void SceneRecorder::ClearFault()
 {
     setFault(Fault::None, {});
@@ -263,6 +285,7 @@ bool SceneRecorder::OpenScene(const SceneSetup &setup, const QDateTime &time)
         return false;
     }
     m_scene = std::move(scene);
+    m_filesCheckedAt = m_clock.now();
     m_scene->SetCaption(setup.caption);
     m_scene->SetRecordTitles(setup.recordTitles);
     m_scene->SetOrientation(setup.rotateAngle == 180 ? 3 : 1);

@@ -108,6 +108,11 @@ public:
     // open and the fault set, when the record folder or the scene's files cannot be made.
     bool OpenScene(const SceneSetup &setup, const QDateTime &time);
     void CloseScene();
+    // A scene whose files were deleted or moved away (with their folder, say) would swallow frames out of
+    // everyone's sight until a limit closed it: such a scene is closed and reported as an unusable folder,
+    // and the next frame to be written opens a new one, making the folder again. Looked at no more than
+    // once a second of the clock; every frame calls it, and the control's one-second timer too.
+    void CheckSceneFiles();
     TScene *Scene() const { return m_scene.get(); }
     // Takes a scene opened elsewhere as the open one (the one open before is closed first).
     void AdoptScene(std::unique_ptr<TScene> scene);
@@ -135,6 +140,7 @@ private:
     void bufferFrame(const RecorderFrame &frame);
     void noteWrite(bool ok);
     void setFault(Fault fault, const QString &path);
+    void checkSceneFiles(const QDateTime &now);
 
     TPreRecordingBuffer &m_buffer;
     const Clock &m_clock;
@@ -144,4 +150,5 @@ private:
     bool m_recording = false;
     bool m_preRecording = false;
     Fault m_fault = Fault::None;
+    QDateTime m_filesCheckedAt;
 };

@@ -132,13 +132,15 @@ bool TSceneRemover::scanFolder(const QString &relative)
     return true;
 }
 
-TSceneRemover::Outcome TSceneRemover::deleteScene(const QString &path)
+TSceneRemover::Outcome TSceneRemover::deleteScene(const QString &path, QString *deleted)
 {
     const QString base = withoutExtension(relativeOf(path));
     const QString files[] = {base + QStringLiteral(".dat"), base + QStringLiteral(".idx")};
     for (const QString &file : files) {
-        if (ConfinedTree::RemoveUnusedFile(m_cycleFolder, file))
+        if (ConfinedTree::RemoveUnusedFile(m_cycleFolder, file)) {
+            *deleted = fullPath(file);
             return Outcome::Deleted;
+        }
     }
     // Not deleted: a failure to report, unless the scene is held open or nothing of it is left (a file
     // that is not a scene's stays, and is reported).
@@ -159,11 +161,16 @@ bool TSceneRemover::inUse(const QString &path) const
 
 bool TSceneRemover::deleteAndReport(const QString &path, DeletionReason reason)
 {
-    const Outcome outcome = deleteScene(path);
+    QString deleted;
+    const Outcome outcome = deleteScene(path, &deleted);
     if (m_stop.load())
         return false;
-    if (outcome != Outcome::Skipped)
-        emit SceneDeleted(path, reason, outcome == Outcome::Deleted);
+    // A rule may pick a scene's .idx while its .dat is still there (the scene was closed between the
+    // tests of its two files, say): the .dat goes first, and the report names it.
+    if (outcome == Outcome::Deleted)
+        emit SceneDeleted(deleted, reason, true);
+    else if (outcome == Outcome::Failed)
+        emit SceneDeleted(path, reason, false);
     return true;
 }
 

@@ -17,7 +17,8 @@
 // total size of the files in it, removes emptied folders and, while Active, deletes scene files by three
 // rules: older than MaxSceneAge days, the oldest one while the disk's free space is low, the oldest one
 // while the folder holds more than MaxCameraUsedDiskSpace. Each deletion removes one file of a scene,
-// its .dat first and its .idx at the next deletion, and is reported.
+// its .dat first and its .idx at the next deletion, and is reported under the name of the file it
+// removed (a failure under the name the rule picked).
 //
 // What it never does: delete a scene file that a TScene (of any process) holds open, follow a symbolic
 // link, or delete or remove anything outside Folder; files whose names are not those of a scene are
@@ -117,8 +118,8 @@ private:
     bool pause();
     bool scanFolder(const QString &relative);
     enum class Outcome { Deleted, Failed, Skipped };
-    // Skipped: the scene is held open, or both its files are gone.
-    Outcome deleteScene(const QString &path);
+    // Skipped: the scene is held open, or both its files are gone. Deleted: `deleted` names the file.
+    Outcome deleteScene(const QString &path, QString *deleted);
     bool inUse(const QString &path) const;
     // Deletes and reports; false when a stop was asked meanwhile.
     bool deleteAndReport(const QString &path, DeletionReason reason);

@@ -801,6 +801,8 @@ void TIPCam2::DoTimer()
     }
 
     m_counters.Tick(m_isConnected);
+    // A scene that receives no frames (no motion) is still given up once its folder is gone.
+    m_recorder->CheckSceneFiles();
     followPictureDemand();
     emit OnTimer(this);
 

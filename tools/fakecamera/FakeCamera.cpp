@@ -175,6 +175,8 @@ bool FakeCamera::waitForFinishedConnections(int count, int timeoutMs) const
 void FakeCamera::serve()
 {
     for (int index = 0; !m_stop.isSet(); ++index) {
+        if (m_acceptDelayMs > 0 && !m_stop.sleepMs(m_acceptDelayMs))
+            break;
         int error = 0;
         const int fd = Sockets::acceptConnection(m_listenFd, m_stop, -1, &error);
         if (fd < 0)
@@ -184,12 +186,24 @@ void FakeCamera::serve()
             ++m_connections;
             m_changed.notify_all();
         }
-        serveConnection(fd, index);
-        Sockets::closeSocket(fd);
-        std::lock_guard lock(m_mutex);
-        ++m_finished;
-        m_changed.notify_all();
+        if (m_concurrent)
+            m_connectionThreads.emplace_back([this, fd, index] { serveAndClose(fd, index); });
+        else
+            serveAndClose(fd, index);
     }
+    // Every step of a connection ends on the stop.
+    for (std::thread &thread : m_connectionThreads)
+        thread.join();
+    m_connectionThreads.clear();
+}
+
+void FakeCamera::serveAndClose(int fd, int index)
+{
+    serveConnection(fd, index);
+    Sockets::closeSocket(fd);
+    std::lock_guard lock(m_mutex);
+    ++m_finished;
+    m_changed.notify_all();
 }
 
 bool FakeCamera::readRequest(int fd, QByteArray *request)

@@ -6,14 +6,16 @@
 #include <QList>
 
 #include <condition_variable>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 // A scripted stand-in for an IP camera, serving on 127.0.0.1 from a thread of its own. Connections are
-// served one after another: each one's request is read (up to its empty line, and the body that its
-// Content-Length announces) and recorded, then the connection's script runs. Used by the tests
-// in-process and by the fakecam program.
+// served one after another, or each on a thread of its own when set so before the start (a device that
+// keeps connections open while it takes new ones): each one's request is read (up to its empty line, and
+// the body that its Content-Length announces) and recorded, then the connection's script runs. Used by
+// the tests in-process and by the fakecam program.
 class FakeCamera
 {
 public:
@@ -47,6 +49,12 @@ public:
     FakeCamera(const FakeCamera &) = delete;
     FakeCamera &operator=(const FakeCamera &) = delete;
 
+    // Before start: serve every connection on a thread of its own, so that one held open does not keep
+    // the next waiting.
+    void setConcurrent(bool on) { m_concurrent = on; }
+    // Before start: a device slow to take connections, pausing this long before each accept.
+    void setAcceptDelayMs(int ms) { m_acceptDelayMs = ms; }
+
     // Listens on 127.0.0.1, port 0 unless given; false when the port cannot be had.
     bool start(quint16 port = 0);
     // Holds a port on which every connection is refused.
@@ -63,7 +71,8 @@ public:
 
     void releaseGate(int count = 1);
 
-    // What each connection sent before its answer, in order of connection.
+    // What each connection sent before its answer, in the order in which the requests were read whole
+    // (the order of connection, unless the camera serves them concurrently).
     QList<QByteArray> requests() const;
     int connectionCount() const;
     bool waitForConnections(int count, int timeoutMs) const;
@@ -81,15 +90,21 @@ public:
 
 private:
     void serve();
+    // Serves, closes and counts one connection.
+    void serveAndClose(int fd, int index);
     void serveConnection(int fd, int index);
     bool readRequest(int fd, QByteArray *request);
     bool runStep(int fd, const Step &step);
 
     StopEvent m_stop;
+    bool m_concurrent = false;
+    int m_acceptDelayMs = 0;
     int m_listenFd = -1;
     int m_fillerFd = -1;
     quint16 m_port = 0;
     std::thread m_thread;
+    // Concurrent connections; only the serving thread touches the list, and joins them when it ends.
+    std::list<std::thread> m_connectionThreads;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;

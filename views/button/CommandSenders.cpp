@@ -12,12 +12,14 @@ public:
 
     bool Send(const TCommandSet &set, TSendAdmission admission) override
     {
-        return m_senders.Send(m_buttonId, set, admission);
+        return m_senders.Send(m_buttonId, m_order, set, admission);
     }
 
 private:
     TCommandSenders &m_senders;
     const quint64 m_buttonId;
+    // Shared with the button's senders, which may outlive the button.
+    const std::shared_ptr<TSendOrder> m_order = std::make_shared<TSendOrder>();
 };
 
 void stopProgramSenders()
@@ -78,7 +80,8 @@ int TCommandSenders::runningLocked(quint64 buttonId) const
     return count;
 }
 
-bool TCommandSenders::Send(quint64 buttonId, const TCommandSet &set, TSendAdmission admission)
+bool TCommandSenders::Send(quint64 buttonId, const std::shared_ptr<TSendOrder> &order, const TCommandSet &set,
+                           TSendAdmission admission)
 {
     std::list<Entry> finished;
     bool started = false;
@@ -86,10 +89,17 @@ bool TCommandSenders::Send(quint64 buttonId, const TCommandSet &set, TSendAdmiss
         QMutexLocker lock(&m_mutex);
         finished = takeFinished();
         if (admission == TSendAdmission::Always || runningLocked(buttonId) < m_options.perButtonLimit) {
-            Entry entry{buttonId, std::make_unique<TCommandThread>(set, m_options.limits)};
+            TSendPlace place;
+            place.order = order;
+            place.droppable = admission == TSendAdmission::WithinBound;
+            if (order)
+                place.place = order->Take(place.droppable);
+            Entry entry{buttonId, std::make_unique<TCommandThread>(set, m_options.limits, place)};
             started = entry.thread->Start();
             if (started)
                 m_entries.push_back(std::move(entry));
+            else if (order)
+                order->Through(place.place);
         }
     }
     // The ended threads are joined here, outside the lock (a join of an ended thread is immediate).
@@ -119,8 +129,9 @@ void TCommandSenders::StopAll()
         QMutexLocker lock(&m_mutex);
         all.swap(m_entries);
     }
-    for (Entry &entry : all)
-        entry.thread->Stop();
+    // The newest first: a sender stopped before the ones made after it would let them take their turn.
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        it->thread->Stop();
     // Destroying each thread object joins it.
     all.clear();
 }

@@ -10,7 +10,8 @@
 // Whether a send may be refused because its button already has the most senders running.
 enum class TSendAdmission {
     Always,      // a press or a release: the device must hear both
-    WithinBound, // a repeat tick: skipped while the button's bound is reached
+    WithinBound, // a repeat tick: skipped while the button's bound is reached, dropped when a later press
+                 // or release is made before its turn has come
 };
 
 // What a button sends its command sets through. The suite's own is a TCommandSenders group; tests
@@ -26,7 +27,9 @@ public:
 // Every running sender thread of the program. A sender runs on by itself after its button is gone (the
 // device still gets its release), but none outlives the registry: StopAll, which also runs when the
 // registry is destroyed, stops every sender (its waits end, its socket is shut down) and joins it.
-// Senders that have ended are joined as new ones start.
+// Senders that have ended are joined as new ones start. A button's commands reach its device in the
+// order in which they were made (see TSendOrder); the senders of different buttons do not wait for
+// each other.
 class TCommandSenders
 {
 public:
@@ -49,7 +52,9 @@ public:
     // which must outlive it.
     std::unique_ptr<TCommandSender> NewButtonSender();
 
-    bool Send(quint64 buttonId, const TCommandSet &set, TSendAdmission admission);
+    // The button's sends count against its bound and go out in its order.
+    bool Send(quint64 buttonId, const std::shared_ptr<TSendOrder> &order, const TCommandSet &set,
+              TSendAdmission admission);
     int Running(quint64 buttonId);
     int Running();
     void StopAll();

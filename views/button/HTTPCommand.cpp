@@ -3,6 +3,7 @@
 #include "Sockets.h"
 #include "util/NetUtils.h"
 
+#include <QByteArrayList>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -34,10 +35,99 @@ TCommandEnd endOfWait(Sockets::Wait wait, TCommandEnd timedOut, TCommandEnd fail
     }
 }
 
+// The length a head line announces, or -1: the first Content-Length line counts, and a value that is no
+// plain decimal number announces nothing.
+qint64 announcedLength(const QByteArray &head)
+{
+    static const QByteArray name = QByteArrayLiteral("content-length:");
+    for (const QByteArray &rawLine : head.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.size() < name.size() || qstrnicmp(line.constData(), name.constData(), name.size()) != 0)
+            continue;
+        const QByteArray value = line.mid(name.size()).trimmed();
+        const bool digits = !value.isEmpty() && value.size() <= 18
+                            && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return digits ? value.toLongLong() : -1;
+    }
+    return -1;
+}
+
 } // namespace
 
-TCommandThread::TCommandThread(TCommandSet set, TCommandLimits limits)
-    : m_limits(std::move(limits)), m_set(std::move(set))
+void TAnswerProgress::Take(const char *data, qsizetype size)
+{
+    m_received += size;
+    if (m_bodyStart >= 0 || m_head.size() >= kMaxHeadBytes)
+        return;
+    // A line end split between two reads is found from the bytes kept before.
+    const qsizetype from = qMax<qsizetype>(0, m_head.size() - 2);
+    m_head.append(data, qMin(size, kMaxHeadBytes - m_head.size()));
+    for (qsizetype i = m_head.indexOf('\n', from); i >= 0; i = m_head.indexOf('\n', i + 1)) {
+        // An empty line ends the head, with CR LF or a lone LF.
+        if (i + 1 < m_head.size() && m_head.at(i + 1) == '\n')
+            return headEnded(i + 2);
+        if (i + 2 < m_head.size() && m_head.at(i + 1) == '\r' && m_head.at(i + 2) == '\n')
+            return headEnded(i + 3);
+    }
+}
+
+void TAnswerProgress::headEnded(qsizetype end)
+{
+    m_head.truncate(end);
+    m_bodyStart = end;
+    m_contentLength = announcedLength(m_head);
+    m_head.clear();
+    m_head.squeeze();
+}
+
+bool TAnswerProgress::IsWhole() const
+{
+    return m_bodyStart >= 0 && (m_contentLength < 0 || m_received - m_bodyStart >= m_contentLength);
+}
+
+quint64 TSendOrder::Take(bool droppable)
+{
+    std::lock_guard lock(m_mutex);
+    const quint64 place = m_taken++;
+    if (!droppable) {
+        m_firmEnd = m_taken;
+        // Repetitions still waiting behind an earlier place are dropped now.
+        m_changed.notify_all();
+    }
+    return place;
+}
+
+TSendOrder::Turn TSendOrder::Wait(quint64 place, bool droppable, const StopEvent &stop)
+{
+    std::unique_lock lock(m_mutex);
+    const auto dropped = [&] { return droppable && m_firmEnd > place + 1; };
+    m_changed.wait(lock, [&] { return stop.isSet() || m_turn >= place || dropped(); });
+    if (stop.isSet())
+        return Turn::Stopped;
+    return dropped() ? Turn::Dropped : Turn::Go;
+}
+
+void TSendOrder::Through(quint64 place)
+{
+    std::lock_guard lock(m_mutex);
+    if (place < m_turn)
+        return;
+    m_through.insert(place);
+    while (!m_through.empty() && *m_through.begin() == m_turn) {
+        m_through.erase(m_through.begin());
+        ++m_turn;
+    }
+    m_changed.notify_all();
+}
+
+void TSendOrder::Wake()
+{
+    std::lock_guard lock(m_mutex);
+    m_changed.notify_all();
+}
+
+TCommandThread::TCommandThread(TCommandSet set, TCommandLimits limits, TSendPlace place)
+    : m_limits(std::move(limits)), m_place(std::move(place)), m_set(std::move(set))
 {
 }
 
@@ -63,6 +153,8 @@ bool TCommandThread::Start()
 void TCommandThread::Stop()
 {
     m_stop.set();
+    if (m_place.order)
+        m_place.order->Wake();
     QMutexLocker lock(&m_lock);
     Sockets::shutdownBoth(m_socket);
 }
@@ -105,6 +197,12 @@ void TCommandThread::Disconnect()
     Sockets::closeSocket(fd);
 }
 
+void TCommandThread::passTurn()
+{
+    if (m_place.order)
+        m_place.order->Through(m_place.place);
+}
+
 void TCommandThread::Execute()
 {
     TCommandOutcome outcome;
@@ -114,6 +212,8 @@ void TCommandThread::Execute()
         // Nothing may escape the thread function; the command is simply lost.
         outcome.end = TCommandEnd::SendFailed;
     }
+    // However the send ended, the button's next command must not wait for this one any longer.
+    passTurn();
     Disconnect();
     {
         QMutexLocker lock(&m_lock);
@@ -127,12 +227,23 @@ TCommandEnd TCommandThread::Send(qint64 *answerBytes)
     const TCommandRequest request = BuildCommandRequest(Settings());
     if (request.bytes.isEmpty() || request.port < 1 || request.port > 65535)
         return TCommandEnd::NoTarget;
+    // The name is looked up while the commands before this one are still going out.
     const quint32 address = m_limits.resolve ? m_limits.resolve(request.host, m_stop)
                                              : ResolveHost(request.host, m_stop);
     if (m_stop.isSet())
         return TCommandEnd::Stopped;
     if (address == kInAddrNone)
         return TCommandEnd::NoTarget;
+    if (m_place.order) {
+        switch (m_place.order->Wait(m_place.place, m_place.droppable, m_stop)) {
+        case TSendOrder::Turn::Go:
+            break;
+        case TSendOrder::Turn::Dropped:
+            return TCommandEnd::Dropped;
+        case TSendOrder::Turn::Stopped:
+            return TCommandEnd::Stopped;
+        }
+    }
 
     int error = 0;
     const int fd = Sockets::openTcp(&error);
@@ -145,8 +256,11 @@ TCommandEnd TCommandThread::Send(qint64 *answerBytes)
         return endOfWait(connected, TCommandEnd::ConnectTimedOut, TCommandEnd::ConnectFailed);
 
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(qMax(0, m_limits.answerWaitMs));
-    if (!Sockets::sendAll(fd, request.bytes.constData(), request.bytes.size(), m_stop, &error,
-                          m_limits.answerWaitMs))
+    const bool sent = Sockets::sendAll(fd, request.bytes.constData(), request.bytes.size(), m_stop, &error,
+                                       m_limits.answerWaitMs);
+    // The request is with the device (or never will be): the next command may connect.
+    passTurn();
+    if (!sent)
         return m_stop.isSet() ? TCommandEnd::Stopped : TCommandEnd::SendFailed;
     return Receive(fd, deadline, answerBytes);
 }
@@ -155,6 +269,7 @@ TCommandEnd TCommandThread::Receive(int fd, SteadyClock::time_point deadline, qi
 {
     const qsizetype chunkBytes = qMax<qsizetype>(1, m_limits.chunkBytes);
     std::unique_ptr<char[]> chunk;
+    TAnswerProgress progress;
     qint64 &total = *answerBytes;
     for (;;) {
         if (total >= m_limits.maxAnswerBytes)
@@ -184,6 +299,10 @@ TCommandEnd TCommandThread::Receive(int fd, SteadyClock::time_point deadline, qi
             }
             total += got;
             waiting -= got;
+            // A device that keeps the connection open would hold the sender until the answer wait.
+            progress.Take(chunk.get(), got);
+            if (progress.IsWhole())
+                return TCommandEnd::Answered;
         }
     }
 }

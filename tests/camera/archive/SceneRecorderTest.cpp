@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -387,6 +388,79 @@ TEST_F(SceneRecorderTest, AFolderThatCannotBeMadeIsReportedOnceAndRecordingResum
     recorder.CloseScene();
     EXPECT_EQ(scenesOnDisk(blocker.fileName() + QStringLiteral("/Camera")),
               (Scenes{{QStringLiteral("2024-03-11/10-00-00 (300)"), {300}}}));
+}
+
+// The camera's folder taken away while a scene records into it, in the ways an operator or a cleanup
+// script takes it: the recorder gives the scene up within a second, says so once, and the following frames
+// go into a new scene in a folder made again.
+TEST_F(SceneRecorderTest, ASceneWhoseFolderVanishedIsGivenUpAndRecordingGoesOnInANewOne)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &cameraFolder)> takeAway;
+    } ways[] = {
+        {"deleted", [](const QString &folder) { return QDir(folder).removeRecursively(); }},
+        {"moved away", [](const QString &folder) { return QDir().rename(folder, folder + QStringLiteral(" old")); }},
+        {"replaced", [](const QString &folder) {
+             return QDir(folder).removeRecursively() && QDir().mkpath(folder + QStringLiteral("/2024-03-11"))
+                 && QFile(folder + QStringLiteral("/2024-03-11/10-00-00 (000).dat")).open(QIODevice::WriteOnly);
+         }},
+    };
+    const QString camera = dir.filePath(QStringLiteral("Camera"));
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        QDir(camera).removeRecursively();
+        QDir(camera + QStringLiteral(" old")).removeRecursively();
+        notes.log.clear();
+        notes.faultChanges = 0;
+
+        qint64 at = 0;
+        EXPECT_EQ(record(at, false), 1);
+        EXPECT_EQ(record(at += 100, false), 1);
+        const QString first = recorder.Scene()->IndexFileName();
+        ASSERT_TRUE(way.takeAway(camera));
+        // Within a second the files are looked for again; from then on every frame reaches a new scene.
+        at += 1000;
+        EXPECT_EQ(record(at, false), 1);
+        EXPECT_EQ(record(at + 100, false), 1);
+        EXPECT_EQ(record(at + 200, false), 1);
+        EXPECT_TRUE(recorder.Recording());
+        EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::None) << "over with the next frame written";
+        EXPECT_EQ(notes.faultChanges, 2);
+        const QString folder = camera + QStringLiteral("/2024-03-11/");
+        const QString base = folder + QStringLiteral("10-00-01 (100)");
+        EXPECT_EQ(notes.log, QStringList({QStringLiteral("Создана новая сцена ") + folder + QStringLiteral("10-00-00 (000).dat"),
+                                          QStringLiteral("Папка для записи недоступна: ") + folder,
+                                          QStringLiteral("Сцена закрыта ") + first,
+                                          QStringLiteral("Создана новая сцена ") + base + QStringLiteral(".dat")}));
+        recorder.CloseScene();
+        EXPECT_EQ(scenesOnDisk(camera), (Scenes{{QStringLiteral("2024-03-11/10-00-01 (100)"), {1100, 1200, 1300}}}));
+    }
+}
+
+TEST_F(SceneRecorderTest, ASceneWhoseFolderVanishedIsGivenUpWithoutFrames)
+{
+    EXPECT_EQ(record(0, false), 1);
+    const QString camera = dir.filePath(QStringLiteral("Camera"));
+    ASSERT_TRUE(QDir(camera).removeRecursively());
+    recorder.CheckSceneFiles();
+    EXPECT_NE(recorder.Scene(), nullptr) << "looked at no more than once a second";
+    clock.setNow(kStart.addMSecs(1000));
+    recorder.CheckSceneFiles();
+    EXPECT_EQ(recorder.Scene(), nullptr);
+    EXPECT_FALSE(recorder.Recording());
+    EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::FolderUnusable);
+    EXPECT_EQ(recorder.FaultText(), QStringLiteral("Папка для записи недоступна"));
+    EXPECT_EQ(notes.log.filter(QStringLiteral("Папка для записи недоступна: ")).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(camera)) << "nothing is made again before a frame is to be written";
+
+    // A scene whose files stay where they were is kept.
+    EXPECT_EQ(record(2000, false), 1);
+    clock.setNow(kStart.addMSecs(5000));
+    recorder.CheckSceneFiles();
+    EXPECT_NE(recorder.Scene(), nullptr);
+    EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::None);
 }
 
 TEST_F(SceneRecorderTest, ARecordFolderOnAWindowsDriveIsNowhereHere)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -266,8 +267,9 @@ TEST_F(SceneRemoverTest, BothSpaceRulesInOneCycleTakeTheOldestScenesTwoFiles)
     makeScene(QStringLiteral("a"), 2000);
     makeScene(QStringLiteral("b"), 1000);
     EXPECT_TRUE(m_remover.RunCycle());
+    // Each file under its own name, though both rules picked the same path.
     EXPECT_EQ(deletions(), (std::vector<Deletion>{{QStringLiteral("a.dat"), R::LowFreeSpace, true},
-                                                   {QStringLiteral("a.dat"), R::UsedSpaceLimit, true}}));
+                                                   {QStringLiteral("a.idx"), R::UsedSpaceLimit, true}}));
     EXPECT_FALSE(exists(QStringLiteral("a.dat")));
     EXPECT_FALSE(exists(QStringLiteral("a.idx")));
     EXPECT_TRUE(exists(QStringLiteral("b.dat")));
@@ -370,6 +372,57 @@ TEST_F(SceneRemoverTest, TheOpenSceneIsNotTheOldestForTheSpaceRules)
     EXPECT_TRUE(m_remover.RunCycle());
     EXPECT_EQ(deletions(), (std::vector<Deletion>{{QStringLiteral("d/closed.dat"), R::LowFreeSpace, true}}));
     EXPECT_TRUE(exists(QStringLiteral("d/open.dat")));
+}
+
+TEST_F(SceneRemoverTest, ASceneClosedBetweenTheTestsOfItsTwoFilesIsReportedFileByFile)
+{
+    // The camera's only scene is being recorded when the rules test its .dat, and is closed (a limit was
+    // reached) before they come to its .idx: the .idx is then the oldest file not in use, and the space
+    // rules delete the scene through that name, its .dat first.
+    const struct
+    {
+        const char *name;
+        void (*rules)(TSceneRemover &);
+        R::DeletionReason reason;
+    } cases[] = {
+        {"used space", [](TSceneRemover &r) {
+             r.SetUseMaxCameraUsedDiskSpace(true);
+             r.SetMaxCameraUsedDiskSpace(1);
+         }, R::UsedSpaceLimit},
+        {"free space", [](TSceneRemover &r) { r.SetUseMinDiskFreeSpace(true); }, R::LowFreeSpace},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSceneRemover remover(m_clock);
+        remover.SetFolder(m_folder);
+        remover.SetActive(true);
+        remover.SetPauseMs(0);
+        c.rules(remover);
+        QObject::connect(&remover, &TSceneRemover::SceneDeleted, &remover,
+                         [this](const QString &file, TSceneRemover::DeletionReason reason, bool success) {
+                             m_reports.deleted(file, reason, success);
+                         }, Qt::DirectConnection);
+        m_reports.clear();
+        m_freeBytes = 0;
+        auto scene = std::make_unique<TScene>(path(QStringLiteral("d/s.dat")), path(QStringLiteral("d/s.idx")), m_clock);
+        ASSERT_TRUE(scene->WriteFrame(QByteArray("\xFF\xD8\xFF\xD9", 4), m_clock.now()));
+        remover.SetProbes({
+            [&](const QString &file) {
+                if (file.endsWith(QStringLiteral(".idx")))
+                    scene.reset();
+                return QFileInfo(file).lastModified();
+            },
+            [this](const QString &) { return m_freeBytes; },
+        });
+        EXPECT_TRUE(remover.RunCycle());
+        EXPECT_EQ(scene, nullptr);
+        EXPECT_TRUE(remover.RunCycle());
+        EXPECT_TRUE(remover.RunCycle());
+        EXPECT_EQ(deletions(), (std::vector<Deletion>{{QStringLiteral("d/s.dat"), c.reason, true},
+                                                       {QStringLiteral("d/s.idx"), c.reason, true}}));
+        EXPECT_FALSE(exists(QStringLiteral("d/s.dat")));
+        EXPECT_FALSE(exists(QStringLiteral("d/s.idx")));
+    }
 }
 
 TEST_F(SceneRemoverTest, AFileGoneSinceTheScanIsNeitherDeletedNorReported)

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <unistd.h>
+
 using namespace scenetest;
 
 namespace {
@@ -25,6 +29,11 @@ const QByteArray kTinyJpeg("\xFF\xD8\x01\x02\xFF\xD9", 6);
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(text);
+}
+
+bool hardLink(const QString &from, const QString &to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 void appendToFile(const QString &path, const QByteArray &bytes)
@@ -348,6 +357,37 @@ TEST_F(SceneTest, RecreatesAFolderRemovedBeforeTheFilesWereMade)
     ASSERT_FALSE(QFileInfo::exists(QFileInfo(dat()).path()));
     TScene scene(dat(), idx(), m_clock);
     EXPECT_TRUE(scene.WriteFrame(kTinyJpeg, kFrameTime));
+}
+
+TEST_F(SceneTest, KnowsWhenItsFilesAreNoLongerWhereItOpenedThem)
+{
+    const QString cam = m_dir.filePath(QStringLiteral("cam"));
+    const QString data = dat(), index = idx(), other = dat() + QStringLiteral("2");
+    const struct
+    {
+        const char *name;
+        std::function<bool()> change;
+        bool inPlace;
+    } cases[] = {
+        {"untouched", [] { return true; }, true},
+        {"another name linked to the data", [&] { return hardLink(data, other); }, true},
+        {"the index deleted", [&] { return QFile::remove(index); }, false},
+        {"the data deleted", [&] { return QFile::remove(data); }, false},
+        {"the data deleted, another name left", [&] { return hardLink(data, other) && QFile::remove(data); }, false},
+        {"the data replaced", [&] { return QFile::remove(data) && QFile(data).open(QIODevice::WriteOnly); }, false},
+        {"the camera folder deleted", [&] { return QDir(cam).removeRecursively(); }, false},
+        {"the camera folder moved", [&] { return QDir().rename(cam, cam + QStringLiteral("2")); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(cam).removeRecursively();
+        QDir(cam + QStringLiteral("2")).removeRecursively();
+        TScene scene(data, index, m_clock);
+        ASSERT_TRUE(scene.IsDataOpen() && scene.IsIndexOpen());
+        ASSERT_TRUE(scene.WriteFrame(kTinyJpeg, kFrameTime));
+        ASSERT_TRUE(c.change());
+        EXPECT_EQ(scene.FilesInPlace(), c.inPlace);
+    }
 }
 
 TEST(SceneFilesFor, PathsFromThePatterns)

@@ -259,6 +259,44 @@ TEST_F(IPCam2PipelineTest, AnUnusableRecordFolderIsReportedAndRecordingStartsOnc
     EXPECT_EQ(logTexts().filter(QStringLiteral("Папка для записи недоступна")).size(), 1);
 }
 
+TEST_F(IPCam2PipelineTest, ARecordFolderDeletedWhileRecordingIsReportedAndRecordingGoesOnInANewScene)
+{
+    connectWithFrame();
+    cam->SetRecordDir(recordDir());
+    cam->SetEnableRecording(true);
+    const QByteArray picture = scenetest::MakeJpeg(64, 48, 1);
+    for (int i = 0; i < 3; ++i) {
+        clock.advanceMs(100);
+        deliverFrame(nullptr, 640, 480, picture);
+    }
+    ASSERT_NE(cam->Scene(), nullptr);
+    const QString first = cam->Scene()->IndexFileName();
+    ASSERT_TRUE(QDir(cameraFolder()).removeRecursively());
+
+    // The one-second timer finds the scene's files gone, with no frame needed.
+    clock.advanceMs(1000);
+    cam->DoTimer();
+    EXPECT_EQ(cam->Scene(), nullptr);
+    EXPECT_FALSE(cam->Recording());
+    EXPECT_EQ(cam->RecordingFault(), SceneRecorder::Fault::FolderUnusable);
+    const QString folder = cameraFolder() + QStringLiteral("/2024-03-11/");
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Папка для записи недоступна: ") + folder).size(), 1);
+    EXPECT_TRUE(logTexts().contains(QStringLiteral("Сцена закрыта ") + first));
+
+    for (int i = 0; i < 3; ++i) {
+        clock.advanceMs(100);
+        deliverFrame(nullptr, 640, 480, picture);
+    }
+    EXPECT_EQ(cam->RecordFramesCount(), 6);
+    EXPECT_TRUE(cam->Recording());
+    EXPECT_EQ(cam->RecordingFault(), SceneRecorder::Fault::None);
+    cam->SetEnableRecording(false);
+    const QStringList indexes = sceneIndexes(cameraFolder());
+    ASSERT_EQ(indexes, QStringList({folder + QStringLiteral("10-00-01 (400).idx")}));
+    EXPECT_EQ(scenetest::ReadIndex(indexes[0]).size(), 3u);
+    EXPECT_EQ(logTexts().filter(QStringLiteral("Папка для записи недоступна")).size(), 1);
+}
+
 TEST_F(IPCam2PipelineTest, AFullDiskIsReportedLikeAnUnusableFolder)
 {
     cam->SetFreeSpaceProbe([](const QString &) { return quint64(0); });

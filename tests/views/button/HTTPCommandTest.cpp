@@ -61,7 +61,7 @@ TEST(CommandThread, EachSendIsOneConnectionCarryingTheRequestBytes)
     post.User = QStringLiteral("Оператор");
     for (const TCommandSet &set : {get, post}) {
         const TCommandOutcome outcome = runToEnd(set, {});
-        EXPECT_EQ(outcome.end, TCommandEnd::ServerClosed);
+        EXPECT_EQ(outcome.end, TCommandEnd::Answered);
         EXPECT_EQ(outcome.answerBytes, 40);
     }
     ASSERT_TRUE(camera.waitForFinishedConnections(2, 20000));
@@ -90,7 +90,7 @@ TEST(CommandThread, ProxySendsGoToTheProxyWithoutLookingUpTheDevice)
     set.ProxyHost = QStringLiteral("proxy.test");
     set.ProxyPort = proxy.port();
     set.ProxyBasicAuthorization = true;
-    EXPECT_EQ(runToEnd(set, limits).end, TCommandEnd::ServerClosed);
+    EXPECT_EQ(runToEnd(set, limits).end, TCommandEnd::Answered);
     EXPECT_EQ(asked, QStringList{QStringLiteral("proxy.test")});
     ASSERT_EQ(proxy.requests().size(), 1);
     EXPECT_EQ(proxy.requests().at(0), BuildCommandRequest(set).bytes);
@@ -180,6 +180,82 @@ TEST(CommandThread, AnswersEndTheSenderWithinTheirBounds)
     EXPECT_EQ(outcome.answerBytes, 17);
 }
 
+TEST(CommandThread, AWholeAnswerEndsTheSenderThoughTheDeviceKeepsTheConnectionOpen)
+{
+    using Step = FakeCamera::Step;
+    const QByteArray withLength = "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 2\r\n\r\nOK";
+    const QByteArray noLength = "HTTP/1.1 204 No Content\r\nConnection: keep-alive\r\n\r\n";
+    const QByteArray lineFeeds = "HTTP/1.0 200 OK\ncontent-length:  5 \n\nhello";
+    const QByteArray bigHead = "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n\r\n";
+    const QByteArray badLengthHead = "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\n";
+    const struct {
+        const char *name;
+        QList<Step> answer;
+        qint64 answerBytes;
+        bool gated;
+    } cases[] = {
+        {"whole at once", {Step::send(withLength)}, withLength.size(), false},
+        {"in pieces across reads", {Step::send(withLength, 7, 5)}, withLength.size(), false},
+        {"no length: the head", {Step::send(noLength)}, noLength.size(), false},
+        {"lone line feeds, a length in lower case", {Step::send(lineFeeds)}, lineFeeds.size(), false},
+        {"a body longer than a read", {Step::send(bigHead), Step::send(QByteArray(300000, 'b'), 100000, 5)},
+         bigHead.size() + 300000, false},
+        // Its body is sent only once the test lets it, after the sender has gone.
+        {"a length that is no number: the head", {Step::send(badLengthHead), Step::gate(), Step::send("0123456789ab")},
+         badLengthHead.size(), true},
+    };
+    FakeCamera camera;
+    camera.setConcurrent(true);
+    QList<FakeCamera::Script> scripts;
+    for (const auto &c : cases)
+        scripts.append(FakeCamera::Script{c.answer + QList<Step>{Step::hold()}});
+    camera.setScripts(scripts);
+    ASSERT_TRUE(camera.start());
+    TCommandLimits limits;
+    limits.answerWaitMs = kForeverMs;
+
+    int index = 0;
+    for (const auto &c : cases) {
+        const TCommandOutcome outcome = runToEnd(setFor(camera.port()), limits);
+        EXPECT_EQ(outcome.end, TCommandEnd::Answered) << c.name;
+        EXPECT_EQ(outcome.answerBytes, c.answerBytes) << c.name;
+        if (c.gated)
+            camera.releaseGate();
+        // The sender closed the connection the device held open.
+        EXPECT_TRUE(camera.waitForFinishedConnections(++index, kWaitBoundMs)) << c.name;
+    }
+}
+
+TEST(AnswerProgress, AnAnswerIsWholeOnceItsHeadAndAnnouncedBodyHaveArrived)
+{
+    const struct {
+        QList<QByteArray> reads;
+        bool whole;
+    } cases[] = {
+        {{"HTTP/1.0 200 OK\r\n\r\n"}, true},
+        {{"HTTP/1.0 200 OK\r\n", "\r", "\n"}, true},
+        {{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nab"}, false},
+        {{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nab", "cd"}, true},
+        {{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}, true},
+        {{"HTTP/1.0 200 OK\r\nContent-Length: -4\r\n\r\n"}, true},
+        {{"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n"}, true},
+        // The first length counts.
+        {{"HTTP/1.0 200 OK\r\nContent-Length: 3\r\nContent-Length: 1\r\n\r\nx"}, false},
+        {{"HTTP/1.0 200 OK\n\n"}, true},
+        {{"HTTP/1.0 200 OK\r\nX: y\r\n"}, false},
+        {{"HTTP/1.0 200 OK"}, false},
+        {{""}, false},
+        // A head without end beyond the bound never counts as whole, though an empty line follows.
+        {{"HTTP/1.0 200 OK\r\nX: " + QByteArray(TAnswerProgress::kMaxHeadBytes, 'x'), "\r\n\r\n"}, false},
+    };
+    for (const auto &c : cases) {
+        TAnswerProgress progress;
+        for (const QByteArray &read : c.reads)
+            progress.Take(read.constData(), read.size());
+        EXPECT_EQ(progress.IsWhole(), c.whole) << c.reads.join("|").left(80).toStdString();
+    }
+}
+
 TEST(CommandThread, StopEndsEveryWaitAtOnce)
 {
     FakeCamera silent;
@@ -205,6 +281,7 @@ TEST(CommandThread, StopEndsEveryWaitAtOnce)
 TEST(CommandSenders, TicksBeyondTheButtonsBoundAreSkippedPressesAndReleasesAlwaysGo)
 {
     FakeCamera camera;
+    camera.setConcurrent(true);
     ASSERT_TRUE(camera.start());   // holds every connection silent
     TCommandSenders::Options options;
     options.limits.answerWaitMs = kForeverMs;
@@ -215,6 +292,8 @@ TEST(CommandSenders, TicksBeyondTheButtonsBoundAreSkippedPressesAndReleasesAlway
 
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(button->Send(set, TSendAdmission::WithinBound)) << i;
+    // Every tick has gone out (a press made while one still waits for its turn would drop it).
+    ASSERT_TRUE(waitFor([&] { return camera.requests().size() == 8; }));
     EXPECT_FALSE(button->Send(set, TSendAdmission::WithinBound));
     EXPECT_TRUE(button->Send(set, TSendAdmission::Always));
     EXPECT_TRUE(button->Send(set, TSendAdmission::Always));
@@ -243,6 +322,124 @@ TEST(CommandSenders, EndedSendersMakeRoomForTicks)
         EXPECT_TRUE(waitFor([&] { return senders.Running() == 0; })) << i;
     }
     EXPECT_TRUE(camera.waitForFinishedConnections(3, 20000));
+}
+
+} // namespace
+
+namespace {
+
+TCommandSet commandTo(const QString &host, quint16 port, const QString &path)
+{
+    TCommandSet set = setFor(port);
+    set.Host = host;
+    set.Path = path;
+    return set;
+}
+
+QString pathOf(const QByteArray &request)
+{
+    return QString::fromLatin1(request.mid(4, request.indexOf(" HTTP/") - 4));
+}
+
+QStringList pathsOf(const QList<QByteArray> &requests)
+{
+    QStringList paths;
+    for (const QByteArray &request : requests)
+        paths << pathOf(request);
+    return paths;
+}
+
+// A name that is looked up only once the test lets it, or the sender is stopped.
+struct HeldLookup
+{
+    std::atomic<bool> released{false};
+
+    quint32 operator()(const QString &host, const StopEvent &stop)
+    {
+        if (host == QLatin1String("slow.test")) {
+            while (!released.load() && stop.sleepMs(2)) {
+            }
+        }
+        return kLoopback;
+    }
+};
+
+TEST(CommandSenders, ARepetitionStillWaitingWhenTheButtonIsLetGoIsDropped)
+{
+    FakeCamera device;
+    device.setScript(answerAndClose("HTTP/1.0 200 OK\r\n\r\n"));
+    ASSERT_TRUE(device.start());
+    HeldLookup lookup;
+    TCommandSenders::Options options;
+    options.limits.resolve = [&lookup](const QString &host, const StopEvent &stop) { return lookup(host, stop); };
+    TCommandSenders senders(options);
+    const auto button = senders.NewButtonSender();
+
+    const TCommandSet press = commandTo(QStringLiteral("slow.test"), device.port(), QStringLiteral("/on"));
+    const TCommandSet tick = commandTo(QStringLiteral("127.0.0.1"), device.port(), QStringLiteral("/tick"));
+    const TCommandSet release = commandTo(QStringLiteral("127.0.0.1"), device.port(), QStringLiteral("/off"));
+    ASSERT_TRUE(button->Send(press, TSendAdmission::Always));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(button->Send(tick, TSendAdmission::WithinBound));
+    ASSERT_TRUE(button->Send(release, TSendAdmission::Always));
+    // The repetitions end; the release waits for the press, which waits for its lookup.
+    ASSERT_TRUE(waitFor([&] { return senders.Running() == 2; }));
+    EXPECT_EQ(device.connectionCount(), 0);
+
+    lookup.released = true;
+    ASSERT_TRUE(waitFor([&] { return senders.Running() == 0; }));
+    ASSERT_TRUE(device.waitForFinishedConnections(2, kWaitBoundMs));
+    EXPECT_EQ(pathsOf(device.requests()), (QStringList{QStringLiteral("/on"), QStringLiteral("/off")}));
+
+    // Another button's commands do not wait for this one's.
+    lookup.released = false;
+    const auto other = senders.NewButtonSender();
+    ASSERT_TRUE(button->Send(press, TSendAdmission::Always));
+    ASSERT_TRUE(other->Send(release, TSendAdmission::Always));
+    ASSERT_TRUE(device.waitForFinishedConnections(3, kWaitBoundMs));
+    EXPECT_EQ(pathOf(device.requests().value(2)), QStringLiteral("/off"));
+    EXPECT_TRUE(waitFor([&] { return senders.Running() == 1; }));
+
+    // Stopping at exit ends the waits for a turn at once too.
+    ASSERT_TRUE(button->Send(tick, TSendAdmission::WithinBound));
+    ASSERT_TRUE(button->Send(release, TSendAdmission::Always));
+    auto stopped = std::async(std::launch::async, [&] { senders.StopAll(); });
+    EXPECT_TRUE(waitFor([&] { return stopped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(senders.Running(), 0);
+    EXPECT_EQ(device.connectionCount(), 3);
+}
+
+TEST(CommandSenders, AReleaseGoesOnceThePressBeforeItWasGivenUp)
+{
+    FakeCamera device;
+    device.setScript(answerAndClose("HTTP/1.0 200 OK\r\n\r\n"));
+    ASSERT_TRUE(device.start());
+    FakeCamera refusing;
+    ASSERT_TRUE(refusing.startRefusing());
+    FakeCamera unanswered;
+    ASSERT_TRUE(unanswered.startUnanswered());
+    TCommandSenders::Options options;
+    options.limits.connectLimitMs = 300;
+    options.limits.resolve = [](const QString &host, const StopEvent &) {
+        return host == QLatin1String("127.0.0.1") ? kLoopback : kInAddrNone;
+    };
+    TCommandSenders senders(options);
+    const auto button = senders.NewButtonSender();
+
+    const struct { const char *name; QString host; quint16 port; } presses[] = {
+        {"refused", QStringLiteral("127.0.0.1"), refusing.port()},
+        {"unanswered", QStringLiteral("127.0.0.1"), unanswered.port()},
+        {"not found", QStringLiteral("camera.unknown"), device.port()},
+        {"no port", QStringLiteral("127.0.0.1"), 0},
+    };
+    int released = 0;
+    for (const auto &p : presses) {
+        ASSERT_TRUE(button->Send(commandTo(p.host, p.port, QStringLiteral("/on")), TSendAdmission::Always));
+        ASSERT_TRUE(button->Send(commandTo(QStringLiteral("127.0.0.1"), device.port(), QStringLiteral("/off")),
+                                 TSendAdmission::Always));
+        EXPECT_TRUE(device.waitForFinishedConnections(++released, kWaitBoundMs)) << p.name;
+    }
+    EXPECT_EQ(device.connectionCount(), 4);
 }
 
 } // namespace

@@ -10,12 +10,15 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QWindow>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -466,6 +469,116 @@ TEST(HTTPButton, HostedButtonSendsBothSetsToTheDevice)
     EXPECT_EQ(requests.at(1), BuildCommandRequest(settings.Set2).bytes);
     EXPECT_TRUE(requests.at(1).startsWith("POST /ptz.cgi HTTP/1.0\r\n"));
     EXPECT_TRUE(requests.at(1).endsWith("\r\n\r\nmove=stop&"));
+}
+
+// A button in a window that sends through a registry of its own, to a device on 127.0.0.1; the test
+// ticks its repeat timer.
+struct DeviceRig
+{
+    explicit DeviceRig(const TCommandSenders::Options &options, quint16 port)
+        : senders(options)
+    {
+        auto timer = std::make_unique<FakeTimer>();
+        this->timer = timer.get();
+        button = new THTTPButton(&window, senders.NewButtonSender(), std::move(timer));
+        TCommandSet on = button->CommandSet1();
+        on.Host = QStringLiteral("127.0.0.1");
+        on.Port = port;
+        on.Path = QStringLiteral("/relay?state=on");
+        TCommandSet off = on;
+        off.Path = QStringLiteral("/relay?state=off");
+        button->SetCommandSets(on, off);
+        button->SetRepeatCommand(true);
+        button->SetRepeatInterval(250);
+        window.resize(100, 40);
+        window.show();
+    }
+
+    // Declared first: it outlives the button's sender.
+    TCommandSenders senders;
+    QWidget window;
+    THTTPButton *button = nullptr;
+    FakeTimer *timer = nullptr;
+};
+
+QString stateOf(const QByteArray &request)
+{
+    return request.contains("state=off") ? QStringLiteral("off") : QStringLiteral("on");
+}
+
+TEST(HTTPButton, AHeldButtonKeepsRepeatingWithADeviceThatKeepsItsConnectionsOpen)
+{
+    FakeCamera device;
+    device.setConcurrent(true);
+    FakeCamera::Script keepAlive;
+    keepAlive.steps = {FakeCamera::Step::send("HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 2\r\n\r\nOK"),
+                       FakeCamera::Step::hold()};
+    device.setScript(keepAlive);
+    ASSERT_TRUE(device.start());
+    DeviceRig rig({}, device.port());
+
+    // Held for five seconds at 250 ms: the press and 20 ticks, each when the one before has ended.
+    QTest::mousePress(rig.button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return rig.senders.Running() == 0; }));
+    for (int tick = 1; tick <= 20; ++tick) {
+        rig.timer->tick();
+        ASSERT_TRUE(waitFor([&] { return rig.senders.Running() == 0; })) << tick;
+    }
+    QTest::mouseRelease(rig.button, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return rig.senders.Running() == 0; }));
+
+    // Every connection the device held open was closed by the sender once its answer was in.
+    ASSERT_TRUE(device.waitForFinishedConnections(22, kWaitBoundMs));
+    QStringList states;
+    for (const QByteArray &request : device.requests())
+        states << stateOf(request);
+    EXPECT_EQ(states, QStringList(21, QStringLiteral("on")) << QStringLiteral("off"));
+}
+
+TEST(HTTPButton, PressAndReleaseReachASlowDeviceInTheirOrder)
+{
+    // The device takes each connection late and answers late; the press's name takes a moment to look
+    // up while the release's is known at once.
+    FakeCamera device;
+    device.setAcceptDelayMs(2);
+    constexpr int clicks = 40;
+    QList<FakeCamera::Script> scripts;
+    for (int connection = 0; connection < 3 * clicks; ++connection) {
+        FakeCamera::Script script;
+        script.steps = {FakeCamera::Step::pause(connection % 4), FakeCamera::Step::send("HTTP/1.0 200 OK\r\n\r\n"),
+                        FakeCamera::Step::close()};
+        scripts << script;
+    }
+    device.setScripts(scripts);
+    ASSERT_TRUE(device.start());
+    std::atomic<int> lookups{0};
+    TCommandSenders::Options options;
+    options.limits.resolve = [&lookups](const QString &host, const StopEvent &stop) {
+        if (host == QLatin1String("on.test"))
+            stop.sleepMs(1 + lookups++ % 4);
+        return quint32(htonl(INADDR_LOOPBACK));
+    };
+    DeviceRig rig(options, device.port());
+    TCommandSet on = rig.button->CommandSet1();
+    on.Host = QStringLiteral("on.test");
+    rig.button->SetCommandSets(on, rig.button->CommandSet2());
+
+    // Quick clicks, every other one with a repeat tick between press and release.
+    for (int click = 0; click < clicks; ++click) {
+        QTest::mousePress(rig.button, Qt::LeftButton);
+        if (click % 2 == 1)
+            rig.timer->tick();
+        QTest::mouseRelease(rig.button, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return rig.senders.Running() == 0; })) << click;
+    }
+
+    // Each click: its press, any tick that went, then its release.
+    QString states;
+    for (const QByteArray &request : device.requests())
+        states += stateOf(request) + QLatin1Char(' ');
+    const QRegularExpression clickPattern(QStringLiteral("^(on (on )?off )+$"));
+    EXPECT_TRUE(clickPattern.match(states).hasMatch()) << states.toStdString();
+    EXPECT_EQ(states.count(QStringLiteral("off")), clicks);
 }
 
 } // namespace
