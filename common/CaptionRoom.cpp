@@ -101,6 +101,17 @@ Qt::Alignment alignmentOf(const QWidget *widget)
     return Qt::AlignLeft;
 }
 
+const char kLeftAlone[] = "captionRoomLeftAlone";
+
+bool leftAlone(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        if (w->property(kLeftAlone).toBool())
+            return true;
+    }
+    return false;
+}
+
 bool placedByLayout(const QWidget *widget)
 {
     const QWidget *parent = widget->parentWidget();
@@ -160,7 +171,7 @@ void fitWindow(QWidget *window)
 
 void fit(QWidget *widget)
 {
-    if (widget->isWindow() || placedByLayout(widget))
+    if (widget->isWindow() || placedByLayout(widget) || leftAlone(widget))
         return;
     if (const auto *label = qobject_cast<const QLabel *>(widget); label && label->wordWrap() && !label->text().isEmpty()) {
         const int needs = label->heightForWidth(label->width());
@@ -263,6 +274,11 @@ int NeededWidth(const QWidget *widget)
     if (const auto *tabs = qobject_cast<const QTabWidget *>(widget))
         return tabWidgetWidth(tabs);
     return widget->width();
+}
+
+void LeaveAlone(QWidget *widget)
+{
+    widget->setProperty(kLeftAlone, true);
 }
 
 void KeepWhole(QWidget *form)

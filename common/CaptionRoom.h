@@ -29,4 +29,8 @@ int MenuBarWidth(const QMenuBar *bar);
 // as its menu bar needs, so that no menu hides behind the bar's extension button.
 void KeepWhole(QWidget *form);
 
+// The widget and everything below it keep the places they are given, captions or not: what an operator
+// designed (a view's items) is shown as the station will show it.
+void LeaveAlone(QWidget *widget);
+
 } // namespace CaptionRoom

@@ -134,6 +134,20 @@ TEST_F(CaptionRoomForm, WidgetsALayoutPlacesAndWidgetsOfOtherFormsAreLeftAlone)
     EXPECT_EQ(elsewhere->width(), 40);
 }
 
+TEST_F(CaptionRoomForm, WhatIsLeftAloneKeepsItsPlacesBelowIt)
+{
+    auto *design = new QWidget(&form);
+    design->setGeometry(0, 0, 300, 100);
+    CaptionRoom::LeaveAlone(design);
+    auto *button = new QPushButton(QStringLiteral("Открыть ворота на въезде"), design);
+    button->setGeometry(10, 10, 40, 25);
+    QLabel *beside = label(QStringLiteral("Открыть ворота на въезде"), {10, 150, 40, 17});
+    CaptionRoom::KeepWhole(&form);
+    show();
+    EXPECT_EQ(button->geometry(), QRect(10, 10, 40, 25));
+    EXPECT_GT(beside->width(), 40) << "the rest of the form is kept whole";
+}
+
 TEST_F(CaptionRoomForm, WidgetsMadeLaterBelowTheFormAreKeptToo)
 {
     CaptionRoom::KeepWhole(&form);
