@@ -15,6 +15,7 @@ run_packages=(
     libturbojpeg0          # loaded by the camera engine when it starts
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev  # the player's AVI export writes through FFmpeg
     fonts-dejavu-core      # captions and titles are drawn into the pictures
+    xdg-utils              # xdg-open: documents and folders open in the desktop's own programs
 )
 test_packages=(
     libgtest-dev libgmock-dev libturbojpeg0-dev

@@ -149,7 +149,7 @@ void TfrmMain::buildMenus()
     addActions({viewLogs, exit, settings, helpFile});
 
     connect(viewLogs, &QAction::triggered, this,
-            [this] { Opener::current().OpenDocument(m_core->Log().Folder()); });
+            [this] { Opener::current().OpenFolder(m_core->Log().Folder()); });
     connect(exit, &QAction::triggered, this, &TfrmMain::Exit);
     connect(settings, &QAction::triggered, this, &TfrmMain::mniSettingsClick);
     connect(helpFile, &QAction::triggered, this,
