@@ -20,7 +20,9 @@
 #include "view/ViewFile.h"
 #include "WatchdogSettings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -123,11 +125,15 @@ std::vector<Reader> readers()
 }
 
 // Ends the whole test program when a read does not come back within the bound: a reader that blocks on
-// a FIFO or reads a device without end would otherwise hang it, or take all the memory there is.
+// a FIFO or reads a device without end would otherwise hang it, or take all the memory there is. The
+// test's folder goes first, as no destructor runs then.
 class HangGuard
 {
 public:
-    explicit HangGuard(std::string what) : m_what(std::move(what)), m_thread([this] { watch(); }) {}
+    HangGuard(std::string what, QString folder)
+        : m_what(std::move(what)), m_folder(std::move(folder)), m_thread([this] { watch(); })
+    {
+    }
     ~HangGuard()
     {
         {
@@ -144,11 +150,13 @@ private:
         std::unique_lock lock(m_mutex);
         if (!m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; })) {
             std::fprintf(stderr, "%s did not return within 20 s\n", m_what.c_str());
+            QDir(m_folder).removeRecursively();
             std::_Exit(1);
         }
     }
 
     std::string m_what;
+    QString m_folder;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_done = false;
@@ -157,7 +165,7 @@ private:
 
 QString readGuarded(const Reader &reader, const QString &path, const char *what)
 {
-    HangGuard guard(std::string(reader.name) + " reading " + what);
+    HangGuard guard(std::string(reader.name) + " reading " + what, QFileInfo(path).path());
     return reader.read(path);
 }
 

@@ -315,21 +315,18 @@ TEST_F(StationX11, ConfigurationFilesItCannotReadHoldUpNeitherItsStartNorItsEnd)
             Start(station, true);
             ASSERT_TRUE(station.waitForStarted(20000));
             if (!atOnce) {
-                EXPECT_TRUE(waitFor([&] {
+                ASSERT_TRUE(waitFor([&] {
                     const xcb_window_t screen = X11Windows::FindTopLevelWindow(client.Connection(), SampleScreenName());
                     return screen != XCB_WINDOW_NONE
                            && X11Windows::WindowMapState(client.Connection(), screen) == X11Windows::MapState::Viewable;
                 }, 60000)) << "the screen never showed";
             }
             ASSERT_EQ(::kill(pid_t(station.processId()), SIGTERM), 0);
-            EXPECT_TRUE(station.waitForFinished(60000)) << "SIGTERM did not end the station";
+            // The first failure ends the test, so that it ends within its own time limit.
+            ASSERT_TRUE(station.waitForFinished(60000)) << "SIGTERM did not end the station";
             if (!atOnce) {
                 EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
                 EXPECT_EQ(station.exitCode(), 0);
-            }
-            if (station.state() != QProcess::NotRunning) {
-                station.kill();
-                station.waitForFinished(30000);
             }
         }
     }
