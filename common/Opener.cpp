@@ -1,8 +1,11 @@
 #include "Opener.h"
 
+#include "Launcher.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -21,6 +24,10 @@ void Opener::setCurrent(Opener *opener)
 {
     g_opener = opener;
 }
+
+DesktopOpener::DesktopOpener(Launcher &launcher) : m_launcher(launcher) {}
+
+DesktopOpener::DesktopOpener() : DesktopOpener(Launcher::system()) {}
 
 QUrl DesktopOpener::webAddress(const QString &address)
 {
@@ -43,7 +50,28 @@ void DesktopOpener::OpenDocument(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    openWithDesktop(QFileInfo(path).absoluteFilePath());
+}
+
+void DesktopOpener::OpenFolder(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return;
+    openWithDesktop(QFileInfo(path).absoluteFilePath());
+}
+
+QString DesktopOpener::desktopOpenProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+}
+
+void DesktopOpener::openWithDesktop(const QString &absolutePath)
+{
+    // The path is one argument, and an absolute one never reads as an option. Without an opener on
+    // this desktop nothing opens, as when the opener finds no program for the type.
+    const QString opener = desktopOpenProgram();
+    if (!opener.isEmpty())
+        m_launcher.Start(opener, {absolutePath});
 }
 
 void DesktopOpener::StartProgram(const QString &program)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -16,6 +17,27 @@ namespace {
 
 // As many links in a row as the system itself follows.
 constexpr int kMaxLinks = 40;
+
+// A new file beside `target` that no one else has opened, made with mode 0666 so that the system takes
+// off the user's umask (and applies the folder's default permissions) as for any file the user makes.
+// mkstemp would make it 0600, and a mode chosen here would have to read the umask, which no thread may
+// do safely while another changes it.
+int createTempBeside(const QByteArray &target, QByteArray *temp)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = target + '.';
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            *temp = name;
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
 
 QString inRealFolder(const QString &absolute)
 {
@@ -52,7 +74,7 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, int *erro
 bool ReplaceFileOnDisk(const QString &path, const QByteArray &bytes, int *error)
 {
     const QByteArray target = QFile::encodeName(ResolvedFilePath(path));
-    QByteArray temp = target + ".XXXXXX";
+    QByteArray temp;
     const auto fail = [&](int fd, bool unlinkTemp) {
         const int code = errno;
         if (fd >= 0)
@@ -64,22 +86,34 @@ bool ReplaceFileOnDisk(const QString &path, const QByteArray &bytes, int *error)
         return false;
     };
 
-    // The rename needs only the folder's permission, so the file's own is checked here.
+    // The rename needs only the folder's permission, so the file's own is checked here. Only a regular
+    // file is ever replaced: a link to a device or a FIFO must not make us put a file in its place.
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return fail(-1, false);
+    }
     if (exists && ((old.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)) {
         errno = EACCES;
         return fail(-1, false);
     }
 
-    const int fd = ::mkstemp(temp.data());
+    const int fd = createTempBeside(target, &temp);
     if (fd < 0)
         return fail(-1, false);
 
-    // Keep the permissions of the file we replace; a new file gets the usual ones.
-    const mode_t mode = exists ? (old.st_mode & 07777) : mode_t(0644);
-    if (::fchmod(fd, mode) != 0)
-        return fail(fd, true);
+    // The file we replace keeps its owner (where we may give it away: as its owner we may still set
+    // its group) and its permissions; a new file keeps what the umask left. The owner goes first, as
+    // a change of owner clears the set-user and set-group bits.
+    if (exists) {
+        const bool othersOwn = old.st_uid != ::geteuid() || old.st_gid != ::getegid();
+        if (othersOwn && ::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+            // Neither is ours to give: the new file stays ours, with the old file's permissions.
+        }
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return fail(fd, true);
+    }
 
     if (!WriteAllAndSync(fd, bytes))
         return fail(fd, true);

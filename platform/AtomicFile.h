@@ -12,6 +12,9 @@ QString ResolvedFilePath(const QString &path);
 
 // Replaces a file's content as one step: the bytes go to a temporary file in the same folder, which is
 // flushed and renamed over the old file, so a crash in the middle leaves the previous file whole.
+// The new file keeps the owner (where this process may set it) and the permissions of the file it
+// replaces; a file that did not exist gets 0666 less the umask, as any file the user makes. Only a
+// regular file is replaced: a FIFO, a device or a folder in its place is refused (EINVAL, EISDIR).
 // A symbolic link is written through: its target gets the content, and the link stays. A file that
 // may not be written (no write permission bit at all, or none for this process) is refused with
 // EACCES, even for an account that could replace it anyway, as a read-only file is refused.

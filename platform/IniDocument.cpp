@@ -1,6 +1,7 @@
 #include "IniDocument.h"
 
 #include "Cp1251.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -204,4 +205,12 @@ QStringList IniDocument::sectionValues(const QString &section) const
             if (!line.key.isEmpty())
                 pairs.append(line.key + QLatin1Char('=') + line.value);
     return pairs;
+}
+
+std::optional<IniDocument> ReadIniDocument(const QString &fileName)
+{
+    QByteArray bytes;
+    if (!ReadRegularFile(fileName, kMaxIniFileBytes, &bytes))
+        return std::nullopt;
+    return IniDocument::fromBytes(bytes);
 }

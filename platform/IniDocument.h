@@ -63,3 +63,12 @@ private:
     QStringList m_preamble;
     std::vector<Section> m_sections;
 };
+
+// The most an INI-form configuration file may hold. The suite's own files are a few kilobytes; a bigger
+// file would only cost seconds and memory at every read, so it reads as a file that cannot be read.
+inline constexpr qint64 kMaxIniFileBytes = 1024 * 1024;
+
+// The content of an INI-form file, read and parsed once: nothing when the path names no regular file
+// (a symbolic link counts as what it points to) of at most kMaxIniFileBytes, or it cannot be read.
+// Never blocks on a FIFO or reads from a device.
+std::optional<IniDocument> ReadIniDocument(const QString &fileName);

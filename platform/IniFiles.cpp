@@ -3,8 +3,6 @@
 #include "AtomicFile.h"
 #include "Cp1251.h"
 
-#include <QFile>
-
 
 CustomIniFile::CustomIniFile(QString fileName) : m_fileName(std::move(fileName)) {}
 
@@ -102,8 +100,7 @@ const IniDocument &IniFile::document()
 {
     if (m_held)
         return *m_held;
-    QFile file(FileName());
-    m_document = file.open(QIODevice::ReadOnly) ? IniDocument::fromBytes(file.readAll()) : IniDocument();
+    m_document = ReadIniDocument(FileName()).value_or(IniDocument());
     return m_document;
 }
 
@@ -178,11 +175,8 @@ bool IniFile::ValueExists(const QString &section, const QString &key)
 
 MemIniFile::MemIniFile(QString fileName) : CustomIniFile(std::move(fileName))
 {
-    if (FileName().isEmpty())
-        return;
-    QFile file(FileName());
-    if (file.open(QIODevice::ReadOnly))
-        m_document = IniDocument::fromBytes(file.readAll());
+    if (!FileName().isEmpty())
+        m_document = ReadIniDocument(FileName()).value_or(IniDocument());
 }
 
 void MemIniFile::SetStrings(const QStringList &lines)

@@ -61,7 +61,8 @@ private:
 // An INI file on disk read and written at every call, like the platform's private-profile functions:
 // each write replaces the file at once (atomically); each read sees what another writer left. A write
 // that fails raises EIniFileException "Unable to write to <file>" and leaves the system error in
-// LastError(). A missing file reads as empty; writing creates it, but not its folder.
+// LastError(). A missing file reads as empty, and so does one ReadIniDocument cannot read (too big, not
+// a regular file); writing creates it, but not its folder.
 class IniFile : public CustomIniFile
 {
 public:
@@ -87,7 +88,8 @@ public:
 
 protected:
     // The file as it is now (or the held content). Read at every call: size and time stamps cannot
-    // tell a quick rewrite by another process from an unchanged file, and configuration files are small.
+    // tell a quick rewrite by another process from an unchanged file, and the read is bounded. A caller
+    // that reads many keys in one go holds the content (HoldIn) or uses a MemIniFile.
     const IniDocument &document();
     // Replaces the file with the changed content (or the held content with it).
     void save(const IniDocument &changed);
@@ -100,7 +102,8 @@ private:
     int m_lastError = 0;
 };
 
-// An INI file held in memory: read once when created, written back by UpdateFile only.
+// An INI file held in memory: read once when created (as ReadIniDocument reads it), written back by
+// UpdateFile only.
 class MemIniFile : public CustomIniFile
 {
 public:

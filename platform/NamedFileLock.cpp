@@ -1,5 +1,7 @@
 #include "NamedFileLock.h"
 
+#include "RuntimeFolder.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -47,25 +49,23 @@ Registry &registry()
     return instance;
 }
 
-bool ensureSharedFolder(const QByteArray &folder)
+// A real folder (not a link) of ours that no one else may write to. A folder of ours that others may
+// write to (an older version of the suite made its lock folder open to all) is closed first.
+bool ensurePrivateFolder(const QByteArray &folder)
 {
-    if (::mkdir(folder.constData(), 01777) == 0) {
-        // mkdir honours the umask; every account must be able to add its lock files.
-        ::chmod(folder.constData(), 01777);
-        return true;
-    }
-    if (errno != EEXIST)
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    // Another account could have put a link there to steer our files elsewhere.
     struct stat st {};
-    return ::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 022) == 0 || ::chmod(folder.constData(), 0700) == 0;
 }
 
 // O_NONBLOCK and O_NOFOLLOW keep a planted FIFO or link from hanging or redirecting us.
 int openLockFile(const QByteArray &path)
 {
     const int common = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | common, 0666);
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | common, 0600);
     if (fd < 0 && errno == EACCES)
         fd = ::open(path.constData(), O_RDONLY | common); // flock needs no write access
     if (fd < 0)
@@ -75,9 +75,9 @@ int openLockFile(const QByteArray &path)
         ::close(fd);
         return -1;
     }
-    // The file outlives us; other accounts must be able to open it too, whatever our umask.
-    if (st.st_uid == ::geteuid() && (st.st_mode & 0666) != 0666)
-        ::fchmod(fd, 0666);
+    // Only we use the file; one left open to all by an older version is closed too.
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::fchmod(fd, 0600);
     return fd;
 }
 
@@ -104,7 +104,7 @@ QString NamedFileLock::defaultLockFolder()
     const QString userRuntime = QStringLiteral("/run/user/%1").arg(::geteuid());
     if (isOwnFolder(userRuntime, true))
         return userRuntime + subfolder;
-    return QStringLiteral("/tmp") + subfolder;
+    return PrivateTempFolder(subfolder.mid(1));
 }
 
 NamedFileLock::NamedFileLock(const QString &name, const QString &lockFolder)
@@ -119,7 +119,7 @@ NamedFileLock::NamedFileLock(const QString &name, const QString &lockFolder)
     if (m_shared)
         return;
     m_shared = std::make_shared<Shared>();
-    if (ensureSharedFolder(QFile::encodeName(lockFolder))) {
+    if (!lockFolder.isEmpty() && ensurePrivateFolder(QFile::encodeName(lockFolder))) {
         m_shared->fd = openLockFile(QFile::encodeName(filePath));
         if (m_shared->fd >= 0)
             m_shared->filePath = filePath;

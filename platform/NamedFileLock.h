@@ -17,11 +17,14 @@ class NamedFileLock
 public:
     // "orbsen-ini-locks" in the user's runtime folder: XDG_RUNTIME_DIR, or /run/user/<uid> when that is
     // not set, which the system empties when the user's last session ends. Only a user without a
-    // runtime folder falls back to the shared /tmp/orbsen-ini-locks. Lock files are never removed
-    // while a program may use them, so they belong where they are cleaned up for us.
+    // runtime folder falls back to a folder of his own in the temporary folder,
+    // PrivateTempFolder("orbsen-ini-locks"); empty when that cannot be used. Lock files are never
+    // removed while a program may use them, so they belong where they are cleaned up for us.
     static QString defaultLockFolder();
 
-    // The folder is made with mode 1777 when missing, so that every account can add its lock files.
+    // The lock folder is the user's own: made with mode 0700 when missing, closed to others when they
+    // may write to it, and not used (no guard across processes) when it is a link or another account's.
+    // Lock files in it are made with mode 0600.
     explicit NamedFileLock(const QString &name, const QString &lockFolder = defaultLockFolder());
     ~NamedFileLock();
     NamedFileLock(const NamedFileLock &) = delete;

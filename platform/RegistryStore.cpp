@@ -3,8 +3,6 @@
 #include "ExeDir.h"
 #include "IniFiles.h"
 
-#include <QFile>
-
 namespace {
 
 const QString kDwordPrefix = QStringLiteral("dword:");
@@ -20,15 +18,6 @@ bool isStorableName(const QString &name)
 bool isStorableText(const QString &text)
 {
     return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
-}
-
-// The values as they stand in the file: the INI class's reads would drop the quotes that mark a string.
-std::optional<IniDocument> readDocument(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return IniDocument::fromBytes(file.readAll());
 }
 
 }  // namespace
@@ -92,7 +81,7 @@ bool RegistryStore::KeyExists(const QString &keyPath) const
 {
     if (!isStorableName(keyPath))
         return false;
-    const std::optional<IniDocument> document = readDocument(m_fileName);
+    const std::optional<IniDocument> document = ReadIniDocument(m_fileName);
     return document && document->hasSection(keyPath);
 }
 
@@ -105,6 +94,7 @@ std::optional<QString> RegistryStore::readRaw(const QString &keyPath, const QStr
 {
     if (!isStorableName(keyPath) || !isStorableName(valueName))
         return std::nullopt;
-    const std::optional<IniDocument> document = readDocument(m_fileName);
+    // The values as they stand in the file: the INI class's reads would drop the quotes that mark a string.
+    const std::optional<IniDocument> document = ReadIniDocument(m_fileName);
     return document ? document->value(keyPath, valueName) : std::nullopt;
 }

@@ -30,9 +30,21 @@ QString PrivateRuntimeFolder(const QString &name)
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && runtime.startsWith('/') && isOurFolder(runtime, false))
         return QFile::decodeName(runtime);
+    return PrivateTempFolder(name);
+}
 
-    const QByteArray fallback = "/tmp/" + QFile::encodeName(name) + '-' + QByteArray::number(::geteuid());
-    if (::mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST)
+QString PrivateTempFolder(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return {};
-    return isOurFolder(fallback, true) ? QFile::decodeName(fallback) : QString();
+    QByteArray temp = qgetenv("TMPDIR");
+    struct stat st {};
+    if (!temp.startsWith('/') || ::stat(temp.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        temp = "/tmp";
+    while (temp.size() > 1 && temp.endsWith('/'))
+        temp.chop(1);
+    const QByteArray folder = temp + '/' + QFile::encodeName(name) + '-' + QByteArray::number(::geteuid());
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return isOurFolder(folder, true) ? QFile::decodeName(folder) : QString();
 }

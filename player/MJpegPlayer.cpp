@@ -103,6 +103,7 @@ bool TMJpegPlayer::Stop()
         std::unique_ptr<TPlayThread> thread = std::move(m_thread);
         thread->Stop();
     }
+    m_seekTarget = 0;
     return true;
 }
 
@@ -143,6 +144,17 @@ void TMJpegPlayer::SetPosition(int position)
     emit OnProgress(this, m_position, m_numFrames);
 }
 
+void TMJpegPlayer::Seek(int position)
+{
+    if (position == m_position || position > m_numFrames || position < 1)
+        return;
+    m_detector->Reset();
+    // The playback thread may still hand over a frame it read before the jump; the comparison starts
+    // afresh at the frame jumped to.
+    m_seekTarget = m_thread ? position : 0;
+    SetPosition(position);
+}
+
 void TMJpegPlayer::SetStep(double step)
 {
     if (step == m_step || !PlayRules::IsPlayableSpeed(step))
@@ -165,6 +177,10 @@ void TMJpegPlayer::FrameReady(const PlayedFrame &frame)
 {
     m_lastFrameTime = frame.time;
     m_position = frame.number;
+    if (m_seekTarget != 0 && frame.number == m_seekTarget) {
+        m_seekTarget = 0;
+        m_detector->Reset();
+    }
     showFrame(frame.bytes);
     emit OnProgress(this, m_position, m_numFrames);
 }

@@ -67,6 +67,9 @@ public:
     // Ignores the current value and values outside 1..NumFrames; otherwise the frame is shown at once,
     // or by the playback thread at its next turn, and OnProgress fires.
     void SetPosition(int position);
+    // A jump to another part of the scene (the position bar): Position as set by SetPosition, and the
+    // frame shown there is not compared with the one before it by the motion overlay, as after Open.
+    void Seek(int position);
     double Step() const { return m_step; }
     // The signed speed; 0 and values that are not finite are refused.
     void SetStep(double step);
@@ -144,6 +147,8 @@ private:
     std::unique_ptr<TPlayThread> m_thread;
     TPlayThread::Options m_playOptions;
     quint64 m_generation = 0;
+    // The frame the playback thread is to show after a Seek; 0 when none is awaited.
+    int m_seekTarget = 0;
     int m_numFrames = 1;
     bool m_repeatAfterPlay = false;
     int m_position = 1;

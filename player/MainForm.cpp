@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "AviExportForm.h"
+#include "CaptionRoom.h"
 #include "DelphiFormat.h"
 #include "DropFiles.h"
 #include "ExeDir.h"
@@ -35,6 +36,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -63,6 +65,22 @@ QString timeText(const QString &format, const QDateTime &time)
     return time.isValid() ? FormatDateTime(format, time) : Text(PlayerText::ClosedTime);
 }
 
+// The position bar's look, but a left click on either side of the handle moves it there at once (as
+// the middle button does everywhere) rather than a page towards it.
+class SeekBarStyle final : public QProxyStyle
+{
+public:
+    explicit SeekBarStyle(QObject *owner) { setParent(owner); }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ScrollBar_LeftClickAbsolutePosition)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 QLabel *label(QWidget *parent, const QString &name, const QString &text, const QString &hint)
 {
     auto *l = new QLabel(text, parent);
@@ -77,6 +95,7 @@ TfrmMainForm::TfrmMainForm(MainFormOptions options)
     : m_options(std::move(options)), m_settings(m_options.settings ? *m_options.settings : SettingsManager())
 {
     setObjectName(QStringLiteral("frmMainForm"));
+    CaptionRoom::KeepWhole(this);
     if (m_options.singleRun)
         m_options.singleRun->Register(this);
     if (m_options.registerFileTypes) {
@@ -269,9 +288,17 @@ void TfrmMainForm::buildPanels()
     scrlbrProgress = new QScrollBar(Qt::Horizontal, central);
     scrlbrProgress->setObjectName(QStringLiteral("scrlbrProgress"));
     scrlbrProgress->setToolTip(QStringLiteral("Шкала воспроизведения"));
-    // It shows the position only; seeking by it is not offered.
+    // Enabled while a scene is open. It seeks as the bar of any player does: a click puts the position
+    // where it points, a drag follows the mouse, the keys step while the bar has the focus; also during
+    // playback, which goes on from there.
     scrlbrProgress->setEnabled(false);
     scrlbrProgress->setRange(0, 0);
+    scrlbrProgress->setFocusPolicy(Qt::StrongFocus);
+    // Right and Page Up go forwards, as the bar runs from the first frame at the left to the last.
+    scrlbrProgress->setInvertedControls(false);
+    scrlbrProgress->setStyle(new SeekBarStyle(scrlbrProgress));
+    connect(scrlbrProgress, &QAbstractSlider::actionTriggered, this,
+            [this](int) { m_player->Seek(scrlbrProgress->sliderPosition()); });
 
     auto *speeds = new QHBoxLayout;
     const QStringList captions = {QStringLiteral("x 0,5"), QStringLiteral("x 1"), QStringLiteral("x 2"),
@@ -311,7 +338,8 @@ void TfrmMainForm::buildPanels()
     for (int i = 0; i < 2; ++i) {
         m_panels[i] = new QLabel(stbrMain);
         m_panels[i]->setObjectName(QStringLiteral("stbrMainPanel%1").arg(i));
-        m_panels[i]->setFixedWidth(widths[i]);
+        // At least the panel's width, and wider for a text it cannot hold ("1920x1080").
+        m_panels[i]->setMinimumWidth(widths[i]);
         stbrMain->addWidget(m_panels[i]);
     }
 }
@@ -402,6 +430,7 @@ void TfrmMainForm::OpenFile(const QString &fileName)
     setTitle(QFileInfo(pair.dataFileName).fileName());
     m_panels[0]->setText(Text(PlayerText::TotalSize) + FormatByteSize(QFileInfo(pair.dataFileName).size()));
     setSceneActions(true);
+    scrlbrProgress->setEnabled(true);
 }
 
 void TfrmMainForm::rebuildIndex(const QString &dataFileName)
@@ -422,7 +451,10 @@ void TfrmMainForm::Progress(int progress, int framesCount)
         lblProgress->setText(Text(PlayerText::StartProgress));
     } else {
         scrlbrProgress->setRange(1, framesCount);
-        scrlbrProgress->setValue(qBound(1, progress, framesCount));
+        scrlbrProgress->setPageStep(qMax(1, framesCount / 10));
+        // The handle stays under the mouse while it is dragged; the frames shown meanwhile catch up.
+        if (!scrlbrProgress->isSliderDown())
+            scrlbrProgress->setValue(qBound(1, progress, framesCount));
         const qint64 percent = RoundHalfEven(double(progress) / framesCount * 100.0);
         lblProgress->setText(QStringLiteral("[%1/%2] %3%").arg(progress).arg(framesCount).arg(percent));
     }
@@ -440,6 +472,7 @@ void TfrmMainForm::closeScene()
     lblProgress->setText(Text(PlayerText::ClosedProgress));
     setTitle(Text(PlayerText::ClosedCaption));
     setSceneActions(false);
+    scrlbrProgress->setEnabled(false);
 }
 
 void TfrmMainForm::openDialog()

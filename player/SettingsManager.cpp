@@ -39,6 +39,8 @@ QString TSettingsManager::DefaultIniPath()
 void TSettingsManager::Load()
 {
     TIniFileEx ini(m_iniPath);
+    // Read once for all the keys; nothing is written.
+    TIniFileEx::Update loaded(ini);
     try {
         ShowTitles = ini.ReadBool(kSection, kShowTitlesKey, true);
         // Every part of the text that is there counts, also when fewer than four are ("[10,20]").

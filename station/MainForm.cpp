@@ -35,17 +35,22 @@ TfrmMain::TfrmMain(std::unique_ptr<TSingleRun> singleRun, const MainFormServices
       m_singleRun(std::move(singleRun)),
       m_monitors(services.monitors ? services.monitors : &MonitorList::System()),
       m_hotKeys(services.hotKeys),
-      m_ownTray(services.tray ? nullptr : TrayIcon::CreateSystem()),
-      m_tray(services.tray ? services.tray : m_ownTray.get()),
-      m_showAbout(services.showAbout ? services.showAbout : std::function<void()>(ShowAboutBox)),
-      m_pmnMain(named(new QMenu(this), "pmnMain")),
-      m_pmniAbout(named(new QAction(QStringLiteral("О программе ..."), this), "pmniAbout")),
-      m_pmniExit(named(new QAction(this), "pmniExit")),
-      m_AAbout(named(new QAction(QStringLiteral("О программе ..."), this), "AAbout")),
-      m_AExit(named(new QAction(QStringLiteral("Выход из программы"), this), "AExit"))
+      m_showAbout(services.showAbout ? services.showAbout : std::function<void()>(ShowAboutBox))
 {
     setObjectName(QStringLiteral("frmMain"));
+    // The native window comes first, titled, though the form is never shown: the watchdog looks for a
+    // top-level window with the station's title, from the station's first moments on. The style, the
+    // icon and the menus, which take a while to make, come after it.
     setWindowTitle(StationTitle());
+    winId();
+
+    m_ownTray = services.tray ? nullptr : TrayIcon::CreateSystem();
+    m_tray = services.tray ? services.tray : m_ownTray.get();
+    m_pmnMain = named(new QMenu(this), "pmnMain");
+    m_pmniAbout = named(new QAction(QStringLiteral("О программе ..."), this), "pmniAbout");
+    m_pmniExit = named(new QAction(this), "pmniExit");
+    m_AAbout = named(new QAction(QStringLiteral("О программе ..."), this), "AAbout");
+    m_AExit = named(new QAction(QStringLiteral("Выход из программы"), this), "AExit");
     setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DesktopIcon));
     resize(kClientSize);
     const QRect primary = m_monitors->Monitors().value(0);
@@ -62,10 +67,6 @@ TfrmMain::TfrmMain(std::unique_ptr<TSingleRun> singleRun, const MainFormServices
     m_pmnMain->addAction(m_pmniExit);
 
     connect(m_tray, &TrayIcon::Released, this, &TfrmMain::WMTrayIcon);
-
-    // The native window is made now, titled, though the form is never shown: the watchdog looks for a
-    // top-level window with the station's title.
-    winId();
 }
 
 TfrmMain::~TfrmMain()

@@ -26,7 +26,8 @@ struct MainFormServices
 
 // The station's main form. It is never shown: the station's user interface is its tray icon, the menu
 // that the icon and every screen share, and the screens. Its native window exists all the same, titled
-// StationTitle, so that the watchdog finds the station by that title.
+// StationTitle from the form's construction on (before the splash), so that the watchdog finds the
+// station by that title and gets its answer also while the station starts.
 class TfrmMain : public QWidget
 {
     Q_OBJECT
@@ -82,13 +83,13 @@ private:
     std::unique_ptr<TSingleRun> m_singleRun;
     MonitorList *m_monitors;
     GlobalHotKeys *m_hotKeys;
-    std::unique_ptr<TrayIcon> m_ownTray;
-    TrayIcon *m_tray;
     std::function<void()> m_showAbout;
-    QMenu *m_pmnMain;
-    QAction *m_pmniAbout;
-    QAction *m_pmniExit;
-    QAction *m_AAbout;
-    QAction *m_AExit;
+    std::unique_ptr<TrayIcon> m_ownTray;
+    TrayIcon *m_tray = nullptr;
+    QMenu *m_pmnMain = nullptr;
+    QAction *m_pmniAbout = nullptr;
+    QAction *m_pmniExit = nullptr;
+    QAction *m_AAbout = nullptr;
+    QAction *m_AExit = nullptr;
     std::vector<std::unique_ptr<TVideoScreen>> m_screens;
 };

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QWindow>
 
 QString StationMappingName()
 {
@@ -74,11 +73,15 @@ int StationMain(const StationStartup &startup)
         return 0;
     }
 
-    // Qt's X11 connection makes a hidden leader window with its first native window and titles it with
-    // the application's name. Made now, before the name becomes the station's title, it keeps the
-    // program's file name: the watchdog looks for the one window titled StationTitle that answers its
-    // pings, the main form's.
-    QWindow().create();
+    // The main form comes before the splash: its hidden window, titled StationTitle, is the one the
+    // watchdog finds the station by and asks whether it answers, and a station that is still starting
+    // must answer as well as a running one, or the watchdog kills it again at its next check. The
+    // form's work (the single-instance registration, the tray icon, the screens) waits for the splash.
+    // Made before the application's name becomes the station's title, it also leaves the program's
+    // file name to the hidden leader window that Qt's X11 connection makes with its first native window:
+    // one window with the title, the one that answers.
+    auto form = std::make_unique<TfrmMain>(std::move(singleRun), startup.formServices);
+    QObject::connect(form.get(), &TfrmMain::ExitRequested, requestExit);
     QCoreApplication::setApplicationName(StationTitle());
     if (startup.showSplash)
         startup.showSplash();
@@ -87,8 +90,6 @@ int StationMain(const StationStartup &startup)
     if (exitRequested)
         return 0;
 
-    auto form = std::make_unique<TfrmMain>(std::move(singleRun), startup.formServices);
-    QObject::connect(form.get(), &TfrmMain::ExitRequested, requestExit);
     form->FormCreate();
     if (startup.started)
         startup.started(*form);

@@ -36,7 +36,8 @@ bool WindowsVersionStarts(quint8 code);
 void InitStationUnits();
 
 // The station from its single-instance check on, in a running application: a second instance ends at
-// once; then the watchdog check, the version gate, the application title, the splash and the main form
-// with its tray icon and screens; then the loop, until AExit, SIGTERM or SIGINT. The screens and the main
-// form are gone when it returns. The program's exit code.
+// once; then the watchdog check, the version gate, the hidden main form (its window titled for the
+// watchdog from here on), the application title, the splash, and the main form's tray icon and screens;
+// then the loop, until AExit, SIGTERM or SIGINT. The screens and the main form are gone when it
+// returns. The program's exit code.
 int StationMain(const StationStartup &startup = {});

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "CaptionRoom.h"
 #include "ExeDir.h"
 #include "ForceForegroundWindow.h"
 #include "InstallSettings.h"
@@ -69,6 +70,7 @@ TfrmMain::TfrmMain(WatchdogServices services, MainFormOptions options, QWidget *
       m_options(std::move(options))
 {
     setObjectName(QStringLiteral("frmMain"));
+    CaptionRoom::KeepWhole(this);
     setWindowTitle(QStringLiteral("Watchdog"));
     setWindowIcon(watchdogIcon());
 
@@ -149,7 +151,7 @@ void TfrmMain::buildMenus()
     addActions({viewLogs, exit, settings, helpFile});
 
     connect(viewLogs, &QAction::triggered, this,
-            [this] { Opener::current().OpenDocument(m_core->Log().Folder()); });
+            [this] { Opener::current().OpenFolder(m_core->Log().Folder()); });
     connect(exit, &QAction::triggered, this, &TfrmMain::Exit);
     connect(settings, &QAction::triggered, this, &TfrmMain::mniSettingsClick);
     connect(helpFile, &QAction::triggered, this,

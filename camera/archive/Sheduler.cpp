@@ -176,7 +176,13 @@ void TSheduler::LoadFromFile(const QString &cameraFileName)
     // The camera file's own lock, so that a configurator saving the file meanwhile is never half seen.
     NamedFileLock lock(TIniFileEx::FileLockName(cameraFileName));
     NamedFileLockGuard locked(lock);
-    IniFile ini(cameraFileName);
+    MemIniFile ini(cameraFileName);
+    ReadFrom(ini);
+}
+
+void TSheduler::ReadFrom(CustomIniFile &ini)
+{
+    Items.Clear();
     Active = ini.ReadBool(kSection, QStringLiteral("Active"), false);
     int jobNumber = 0;
     for (const QString &key : ini.ReadSection(kSection)) {

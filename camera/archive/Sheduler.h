@@ -86,6 +86,8 @@ public:
     // Replaces the items with those of the file's "Sheduler" section. A missing file leaves no items and
     // keeps Active.
     void LoadFromFile(const QString &cameraFileName);
+    // The same from an INI object the caller has opened (a camera file read once for all its readers).
+    void ReadFrom(CustomIniFile &ini);
     // Rewrites the "Sheduler" section and keeps the rest of the file as it was read. Errors of the INI
     // store (an unwritable file) reach the caller as EIniFileException.
     void SaveToFile(const QString &cameraFileName) const;

@@ -428,12 +428,13 @@ bool Load(const QString &fileName, CamSettings &settings, TMotionDetector &detec
 {
     if (!QFileInfo::exists(fileName))
         return false;
-    {
-        TIniFileEx ini(fileName);
-        ReadSettings(ini, settings);
-    }
-    detector.LoadFromFile(fileName);
-    sheduler.LoadFromFile(fileName);
+    // A hundred and more keys: the file is read once, under its lock, for the control, the detector and
+    // the schedule alike. Nothing is committed, so nothing is written.
+    TIniFileEx ini(fileName);
+    TIniFileEx::Update loaded(ini);
+    ReadSettings(ini, settings);
+    detector.ReadFrom(loaded.PlainFile());
+    sheduler.ReadFrom(loaded.PlainFile());
     return true;
 }
 

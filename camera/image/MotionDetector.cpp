@@ -305,8 +305,15 @@ bool TMotionDetector::LoadFromFile(const QString &fileName)
 {
     if (!QFileInfo::exists(fileName))
         return false;
+    // One read of the file for all the keys.
+    MemIniFile ini(fileName);
+    ReadFrom(ini);
+    return true;
+}
+
+void TMotionDetector::ReadFrom(CustomIniFile &ini)
+{
     try {
-        IniFile ini(fileName);
         // A float that does not convert ends the loading: what came before it stays applied.
         const auto readFloat = [&](const QString &key, const QString &defaultText, double *value) {
             return TryStrToFloat(ini.ReadString(kSection, key, defaultText), value);
@@ -315,29 +322,28 @@ bool TMotionDetector::LoadFromFile(const QString &fileName)
         SetColumns(ini.ReadInteger(kSection, QStringLiteral("Columns"), 32));
         SetRows(ini.ReadInteger(kSection, QStringLiteral("Rows"), 24));
         if (!readFloat(QStringLiteral("GlobalSensitivity"), QStringLiteral("4"), &value))
-            return true;
+            return;
         SetGlobalSensitivity(value);
         AnalyzeEveryFrame = ini.ReadInteger(kSection, QStringLiteral("AnalyzeEveryFrame"), 1);
         ShowMotionInfo = ini.ReadBool(kSection, QStringLiteral("ShowMotionInfo"), true);
         ShowGrid = ini.ReadBool(kSection, QStringLiteral("ShowGrid"), false);
         ShowMask = ini.ReadBool(kSection, QStringLiteral("ShowMask"), false);
         if (!readFloat(QStringLiteral("Threshold"), QStringLiteral("1,5"), &value))
-            return true;
+            return;
         SetThreshold(value);
         if (!readFloat(QStringLiteral("MinBrightness"), QStringLiteral("10"), &value))
-            return true;
+            return;
         SetMinBrightness(value);
         if (!readFloat(QStringLiteral("MaxBrightness"), QStringLiteral("80"), &value))
-            return true;
+            return;
         SetMaxBrightness(value);
         if (!readFloat(QStringLiteral("MaxIntensity"), QStringLiteral("90"), &value))
-            return true;
+            return;
         SetMaxIntensity(value);
         SetAfterMotionInterval(ini.ReadInteger(kSection, QStringLiteral("AfterMotionInterval"), 0));
         SetMask(ini.ReadString(kSection, QStringLiteral("Mask"), QString()));
     } catch (const Exception &) {
     }
-    return true;
 }
 
 bool TMotionDetector::SaveToFile(const QString &fileName)

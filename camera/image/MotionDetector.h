@@ -78,6 +78,9 @@ public:
     // created.
     bool LoadFromFile(const QString &fileName);
     bool SaveToFile(const QString &fileName);
+    // The keys alone, from an INI object the caller has opened (a camera file read once for all its
+    // readers); a value that does not convert ends the loading there.
+    void ReadFrom(CustomIniFile &ini);
     // The keys alone, into an INI object that the caller saves; write errors are not reported.
     void WriteTo(CustomIniFile &ini) const;
 

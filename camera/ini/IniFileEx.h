@@ -79,7 +79,7 @@ public:
     // its plain twin) works on the file's content in memory, read once. Commit replaces the file with
     // it in one step, retried for one second as a single write is; an update that is not committed
     // leaves the file as it was. The content is exactly what the same writes made one by one would
-    // have left.
+    // have left. A load of many keys is an update never committed: the file is read and parsed once.
     class Update
     {
     public:

@@ -191,7 +191,7 @@ void TfrmNewCam::ChooseTemplate(const TMenuItemData &item)
     if (item.Kind != TMenuItemData::kTemplate)
         return;
     m_templateFileName = item.Path;
-    IniFile ini(item.Path);
+    MemIniFile ini(item.Path);
     const QString connection = QStringLiteral("Connection");
     m_edtPath->setText(ini.ReadString(connection, QStringLiteral("Path"), QStringLiteral("/")));
     m_edtPort->setText(QString::number(ini.ReadInteger(connection, QStringLiteral("Port"), 80)));

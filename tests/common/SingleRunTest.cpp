@@ -222,15 +222,15 @@ TEST_F(SingleRunTest, StaleSocketIsTakenOver)
     EXPECT_TRUE(TSingleRun(QStringLiteral("Reelwatcher")).ActivatePrevInstance(0, QString()));
 }
 
-TEST(SingleRunFolder, FallsBackToAPrivateFolderInTmp)
+TEST(SingleRunFolder, FallsBackToAPrivateFolderInTheTemporaryFolder)
 {
-    const QString name = QStringLiteral("ShellTest") + QUuid::createUuid().toString(QUuid::Id128);
-    const QString fallback = QStringLiteral("/tmp/%1-%2").arg(name).arg(::geteuid());
-    struct Cleanup
-    {
-        QString folder;
-        ~Cleanup() { QDir(folder).removeRecursively(); }
-    } cleanup{fallback};
+    // The temporary folder is the test's own, so nothing is left in /tmp. The name is short: the socket's
+    // path must stay within the system's bound below it.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const ScopedEnv tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+    const QString name = QStringLiteral("S") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString fallback = temp.filePath(QStringLiteral("%1-%2").arg(name).arg(::geteuid()));
 
     {
         ScopedEnv unset("XDG_RUNTIME_DIR", QByteArray());
@@ -241,6 +241,11 @@ TEST(SingleRunFolder, FallsBackToAPrivateFolderInTmp)
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         EXPECT_FALSE(run.ActivatePrevInstance(0, QString()));
         EXPECT_TRUE(TSingleRun(name).ActivatePrevInstance(0, QString()));
+        // The lock that guards the claim is the user's alone.
+        const QStringList locks = QDir(fallback).entryList({QStringLiteral("*.lock")}, QDir::Files);
+        ASSERT_EQ(locks.size(), 1);
+        ASSERT_EQ(::lstat(QFile::encodeName(fallback + QLatin1Char('/') + locks.first()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
     }
     {
         // A runtime folder that is missing, a file, or relative cannot take the socket.

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <utility>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -160,6 +163,62 @@ TEST_F(FileOpsTest, TheSystemsOperationsReturnWhenTheStandInGoes)
         EXPECT_EQ(&FileOps::current(), &faulty);
     }
     EXPECT_EQ(&FileOps::current(), &SystemFileOps::instance());
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : mode_t(0);
+}
+
+TEST_F(FileOpsTest, AReplacementMakesANewFileAsTheUmaskAllowsAndKeepsTheOldFilesModeAndOwner)
+{
+    const mode_t previous = ::umask(077);
+    const QString fresh = dir.filePath(QStringLiteral("fresh.ini"));
+    EXPECT_TRUE(ReplaceFileOnDisk(fresh, "[a]\r\n"));
+    ::umask(022);
+    const QString open = dir.filePath(QStringLiteral("open.ini"));
+    EXPECT_TRUE(ReplaceFileOnDisk(open, "[a]\r\n"));
+    ::umask(previous);
+    EXPECT_EQ(modeOf(fresh) & 07777, mode_t(0600));
+    EXPECT_EQ(modeOf(open) & 07777, mode_t(0644));
+
+    const QString kept = write(QStringLiteral("kept.ini"), "[old]\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    EXPECT_TRUE(ReplaceFileOnDisk(kept, "[new]\r\n"));
+    EXPECT_EQ(modeOf(kept) & 07777, mode_t(0640));
+    EXPECT_EQ(read(QStringLiteral("kept.ini")), QByteArray("[new]\r\n"));
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another account needs root";
+    ASSERT_EQ(::chown(QFile::encodeName(kept).constData(), 4321, 4322), 0);
+    EXPECT_TRUE(ReplaceFileOnDisk(kept, "[newer]\r\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid_t(4321));
+    EXPECT_EQ(st.st_gid, gid_t(4322));
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+}
+
+TEST_F(FileOpsTest, AReplacementNeverPutsAFileInPlaceOfAFifoOrAFolder)
+{
+    const QString fifo = dir.filePath(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+
+    for (const auto &[path, code] : {std::pair{fifo, EINVAL}, std::pair{link, EINVAL}, std::pair{folder, EISDIR}}) {
+        int error = 0;
+        EXPECT_FALSE(ReplaceFileOnDisk(path, "[a]\r\n", &error)) << path.toStdString();
+        EXPECT_EQ(error, code) << path.toStdString();
+    }
+    EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
+    EXPECT_TRUE(S_ISLNK(modeOf(link)));
+    EXPECT_TRUE(S_ISDIR(modeOf(folder)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden).size(), 3)
+        << "no file left behind";
 }
 
 } // namespace

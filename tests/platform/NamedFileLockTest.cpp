@@ -1,5 +1,7 @@
 #include "NamedFileLock.h"
 #include "Printers.h"
+#include "RuntimeFolder.h"
+#include "ScopedEnv.h"
 
 #include <QFile>
 #include <QDir>
@@ -46,12 +48,12 @@ protected:
 
 } // namespace
 
-TEST_F(NamedFileLockTest, MakesASharedFolderAndFileNamedByHash)
+TEST_F(NamedFileLockTest, MakesAPrivateFolderAndFileNamedByHash)
 {
     NamedFileLock lock(QStringLiteral("ini file lock mutex_home_cam_door.cam"), folder());
     ASSERT_TRUE(lock.isGuardedAcrossProcesses());
-    EXPECT_EQ(modeOf(folder()), mode_t(01777));
-    EXPECT_EQ(modeOf(lock.lockFilePath()), mode_t(0666));
+    EXPECT_EQ(modeOf(folder()), mode_t(0700));
+    EXPECT_EQ(modeOf(lock.lockFilePath()), mode_t(0600));
     EXPECT_EQ(QFileInfo(lock.lockFilePath()).absolutePath(), QFileInfo(folder()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo(lock.lockFilePath()).fileName().contains(QRegularExpression(QStringLiteral("^[0-9a-f]{40}\\.lock$"))));
 
@@ -73,22 +75,75 @@ TEST_F(NamedFileLockTest, DefaultFolderIsInTheUsersRuntimeFolder)
     EXPECT_TRUE(QFileInfo::exists(lock.lockFilePath()));
 }
 
-TEST_F(NamedFileLockTest, WithoutAUsableRuntimeVariableTheSystemsRuntimeFolderOrTmpServes)
+TEST_F(NamedFileLockTest, WithoutAUsableRuntimeVariableTheSystemsRuntimeFolderOrAPrivateTemporaryOneServes)
 {
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    // The temporary folder is the test's own, so nothing is left in /tmp.
+    const ScopedEnv tmpdir("TMPDIR", QFile::encodeName(dir.path()));
     const QString userRuntime = QStringLiteral("/run/user/%1").arg(::geteuid());
     struct stat st {};
     const bool hasUserRuntime = ::stat(QFile::encodeName(userRuntime).constData(), &st) == 0 && S_ISDIR(st.st_mode)
                                 && st.st_uid == ::geteuid();
-    const QString fallback = (hasUserRuntime ? userRuntime : QStringLiteral("/tmp")) + QStringLiteral("/orbsen-ini-locks");
+    const QString fallback = hasUserRuntime ? userRuntime + QStringLiteral("/orbsen-ini-locks")
+                                            : dir.filePath(QStringLiteral("orbsen-ini-locks-%1").arg(::geteuid()));
     for (const QByteArray &value : {QByteArray(), QByteArray("relative/run"), QFile::encodeName(dir.filePath("missing"))}) {
-        if (value.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", value);
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", value);
         EXPECT_EQ(NamedFileLock::defaultLockFolder(), fallback) << value.constData();
     }
-    qputenv("XDG_RUNTIME_DIR", saved);
+    if (hasUserRuntime)
+        return;
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
+    NamedFileLock lock(QStringLiteral("named file lock test fallback"));
+    ASSERT_TRUE(lock.isGuardedAcrossProcesses());
+    EXPECT_EQ(QFileInfo(lock.lockFilePath()).absolutePath(), fallback);
+    EXPECT_EQ(modeOf(fallback), mode_t(0700));
+    EXPECT_EQ(modeOf(lock.lockFilePath()), mode_t(0600));
+}
+
+TEST_F(NamedFileLockTest, TheTemporaryFallbackIsRefusedWhenItIsNotTheUsersOwnPrivateFolder)
+{
+    const ScopedEnv tmpdir("TMPDIR", QFile::encodeName(dir.path()));
+    const QString fallback = dir.filePath(QStringLiteral("orbsen-ini-locks-%1").arg(::geteuid()));
+    const QByteArray encoded = QFile::encodeName(fallback);
+
+    // A folder others may enter, or a link planted in its place, is not used.
+    ASSERT_EQ(::mkdir(encoded.constData(), 0755), 0);
+    EXPECT_EQ(PrivateTempFolder(QStringLiteral("orbsen-ini-locks")), QString());
+    ASSERT_EQ(::rmdir(encoded.constData()), 0);
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("elsewhere"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), fallback));
+    EXPECT_EQ(PrivateTempFolder(QStringLiteral("orbsen-ini-locks")), QString());
+    NamedFileLock throughLink(QStringLiteral("planted"), fallback);
+    EXPECT_FALSE(throughLink.isGuardedAcrossProcesses());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("elsewhere"))).isEmpty());
+    ASSERT_TRUE(QFile::remove(fallback));
+
+    // Another account's folder is not used either.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mkdir(encoded.constData(), 0700), 0);
+        ASSERT_EQ(::chown(encoded.constData(), 4321, 4321), 0);
+        EXPECT_EQ(PrivateTempFolder(QStringLiteral("orbsen-ini-locks")), QString());
+        NamedFileLock foreign(QStringLiteral("foreign"), fallback);
+        EXPECT_FALSE(foreign.isGuardedAcrossProcesses());
+        ASSERT_EQ(::rmdir(encoded.constData()), 0);
+    }
+}
+
+TEST_F(NamedFileLockTest, AFolderAndLockFileOpenToAllAreClosedToOthers)
+{
+    // As an older version left them: a folder everyone may add to, lock files everyone may write.
+    const QByteArray encoded = QFile::encodeName(folder());
+    ASSERT_EQ(::mkdir(encoded.constData(), 0700), 0);
+    ASSERT_EQ(::chmod(encoded.constData(), 01777), 0);
+    const QString name = QStringLiteral("left open");
+    const QString file = NamedFileLock(name, folder()).lockFilePath();
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_EQ(::chmod(encoded.constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+
+    NamedFileLock lock(name, folder());
+    ASSERT_TRUE(lock.isGuardedAcrossProcesses());
+    EXPECT_EQ(modeOf(folder()), mode_t(0700));
+    EXPECT_EQ(modeOf(file), mode_t(0600));
 }
 
 TEST_F(NamedFileLockTest, ReentrantForTheHoldingThreadAndVisibleToOtherOpens)

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <map>
 #include <thread>
 #include <limits>
 
@@ -261,16 +262,7 @@ TEST_F(PlayerControlTest, MotionOverlayAnalysesEachShownFrameOnce)
     for (int n = 0; n < 4; ++n)
         moving.push_back({1, 100 * n, {}, 1, BlockJpeg(20 + 40 * n)});
     ASSERT_TRUE(player->Open(WriteScene(dir.path(), QStringLiteral("moving"), moving)));
-    const auto redPixels = [&] {
-        const TCamImage &b = *player->Bitmap();
-        int count = 0;
-        for (int row = 0; row < b.Height(); ++row)
-            for (int x = 0; x < b.Width(); ++x) {
-                const uchar *p = b.RowTable()[row] + x * 3;
-                count += p[2] == 255 && p[1] == 0 && p[0] == 0;
-            }
-        return count;
-    };
+    const auto redPixels = [&] { return RedPixels(*player->Bitmap()); };
     player->SetPosition(2);
     EXPECT_EQ(redPixels(), 0) << "the overlay is off";
     player->SetShowMotion(true);
@@ -294,6 +286,43 @@ TEST_F(PlayerControlTest, MotionOverlayAnalysesEachShownFrameOnce)
     player->SetPosition(2);
     player->SetPosition(3);
     EXPECT_EQ(redPixels(), 0);
+}
+
+TEST_F(PlayerControlTest, AJumpStartsTheMotionComparisonAfresh)
+{
+    std::vector<RecordedFrame> moving;
+    for (int n = 0; n < 6; ++n)
+        moving.push_back({1, 100 * n, {}, 1, BlockJpeg(20 + 30 * n)});
+    ASSERT_TRUE(player->Open(WriteScene(dir.path(), QStringLiteral("moving"), moving)));
+    player->SetShowMotion(true);
+    std::vector<std::pair<int, int>> progress;
+    QObject::connect(player.get(), &TMJpegPlayer::OnProgress, [&](TMJpegPlayer *, int p, int count) { progress.push_back({p, count}); });
+    player->SetPosition(2);
+    player->SetPosition(3);
+    EXPECT_GT(RedPixels(*player->Bitmap()), 0) << "a step compares with the frame before";
+    player->Seek(6);
+    EXPECT_EQ(player->Position(), 6);
+    EXPECT_EQ(RedPixels(*player->Bitmap()), 0) << "a jump does not";
+    player->SetPosition(5);
+    EXPECT_GT(RedPixels(*player->Bitmap()), 0) << "the step after it does again";
+    for (int refused : {5, 0, 7})
+        player->Seek(refused);
+    EXPECT_EQ(player->Position(), 5);
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{2, 6}, {3, 6}, {6, 6}, {5, 6}}));
+
+    // While playing: the frame jumped to is shown next and is not compared; the ones after it are.
+    std::map<int, int> outlined;
+    QMetaObject::Connection jump = QObject::connect(player.get(), &TMJpegPlayer::OnNewFrame, [&](TMJpegPlayer *p, const uchar *, int) {
+        outlined[p->Position()] = RedPixels(*p->Bitmap());
+        if (p->Position() == 2)
+            p->Seek(5);
+    });
+    // Every picture is number 1's colour with the block in another place.
+    EXPECT_EQ(play(1, 1, false), "1:1 p100 2:1 p100 5:1 p100 6:1 p20");
+    QObject::disconnect(jump);
+    EXPECT_GT(outlined[2], 0);
+    EXPECT_EQ(outlined[5], 0);
+    EXPECT_GT(outlined[6], 0);
 }
 
 TEST_F(PlayerControlTest, OrientationThreeTurnsThePictureAndItStays)

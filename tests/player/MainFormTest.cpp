@@ -1,5 +1,7 @@
+#include "CaptionRoom.h"
 #include "DelphiFormat.h"
 #include "DropFiles.h"
+#include "FakeClock.h"
 #include "image/CamImage.h"
 #include "IndexForm.h"
 #include "MainFormFixture.h"
@@ -24,6 +26,8 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QStatusBar>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -177,7 +181,8 @@ TEST_F(MainFormTest, ActionsAtStartAfterOpenAndAfterClose)
 TEST_F(MainFormTest, WindowMenusAndToolbarAtStart)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Reelwatcher"));
-    EXPECT_EQ(form->size(), QSize(330, 404));
+    // 330 x 404, or as wide as the menu bar needs where the desktop's font is wider.
+    EXPECT_EQ(form->size(), QSize(qMax(330, CaptionRoom::MenuBarWidth(form->menuBar())), 404));
     EXPECT_GE(form->Player()->width(), 320);
     EXPECT_GE(form->Player()->height(), 240);
     for (const char *name : {"lblTime", "lblStart", "lblEnd"})
@@ -324,6 +329,151 @@ TEST_F(MainFormTest, ProgressCounter)
     form->Progress(1, 0);
     EXPECT_EQ(text("lblProgress"), QStringLiteral("[0/0] 0%"));
     EXPECT_EQ(form->scrlbrProgress->maximum(), 0);
+}
+
+namespace {
+
+// Where the position bar's handle is now.
+QRect handleRect(QScrollBar *bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+}
+
+// A left click on the bar, as the user makes it.
+void click(QScrollBar *bar, const QPoint &at)
+{
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+} // namespace
+
+TEST_F(MainFormTest, ThePositionBarSeeksByClickDragAndKeys)
+{
+    QScrollBar *bar = form->scrlbrProgress;
+    form->OpenFile(scene(QStringLiteral("hundred"), 100));
+    ASSERT_TRUE(bar->isEnabled());
+    const auto shown = [&] {
+        const int n = form->Player()->Position();
+        EXPECT_EQ(playertest::PictureNumber(*form->Player()->Bitmap()), n) << "the picture of the frame";
+        EXPECT_EQ(text("lblProgress"), QStringLiteral("[%1/100] %2%").arg(n).arg(n));
+        EXPECT_EQ(bar->value(), n);
+        return n;
+    };
+
+    // A click on the bar puts the position where it points, and gives the bar the focus.
+    const QPoint threeQuarters(bar->width() * 3 / 4, bar->height() / 2);
+    click(bar, threeQuarters);
+    const int clicked = shown();
+    EXPECT_GT(clicked, 60);
+    EXPECT_LT(clicked, 90);
+    EXPECT_EQ(form->focusWidget(), bar);
+
+    // The keys step while it has the focus: the arrows a frame, the page keys a tenth of the scene.
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(shown(), clicked + 1);
+    QTest::keyClick(bar, Qt::Key_Left);
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(shown(), clicked - 1);
+    QTest::keyClick(bar, Qt::Key_PageDown);
+    EXPECT_EQ(shown(), clicked - 11);
+    QTest::keyClick(bar, Qt::Key_PageUp);
+    EXPECT_EQ(shown(), clicked - 1);
+    QTest::keyClick(bar, Qt::Key_End);
+    EXPECT_EQ(shown(), 100);
+    QTest::keyClick(bar, Qt::Key_Home);
+    EXPECT_EQ(shown(), 1);
+
+    // A drag of the handle follows the mouse.
+    const QPoint handle = handleRect(bar).center();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, handle);
+    QTest::mouseMove(bar, QPoint(bar->width() / 2, handle.y()));
+    EXPECT_TRUE(bar->isSliderDown());
+    const int halfway = form->Player()->Position();
+    EXPECT_GT(halfway, 35);
+    EXPECT_LT(halfway, 65);
+    EXPECT_EQ(playertest::PictureNumber(*form->Player()->Bitmap()), halfway);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, handle.y()));
+    EXPECT_EQ(shown(), halfway);
+
+    // Closed, the bar is off again.
+    form->ACloseFile->trigger();
+    EXPECT_FALSE(bar->isEnabled());
+}
+
+TEST_F(MainFormTest, ThePositionBarSeeksDuringPlaybackAndAfterItsEnd)
+{
+    QScrollBar *bar = form->scrlbrProgress;
+    form->OpenFile(scene(QStringLiteral("hundred"), 100));
+    FakeClock clock;
+    TPlayThread::Options play;
+    play.clock = &clock;
+    play.sleepHook = [&](int ms) { clock.advanceMs(ms); };
+    form->Player()->SetPlayOptions(play);
+
+    // A click while frame 3 is shown: playback goes on from where it points.
+    std::vector<int> frames;
+    int target = 0;
+    QObject::connect(form->Player(), &TMJpegPlayer::OnNewFrame, form.get(), [&](TMJpegPlayer *p, const uchar *, int) {
+        frames.push_back(p->Position());
+        if (p->Position() == 3 && target == 0) {
+            const QPoint at(bar->width() * 3 / 4, bar->height() / 2);
+            click(bar, at);
+            target = bar->value();
+        }
+    });
+    form->APlay->trigger();
+    ASSERT_TRUE(waitFor([&] { return !form->Player()->IsPlaying(); }));
+    ASSERT_GT(target, 60);
+    std::vector<int> expected = {1, 2, 3};
+    for (int n = target; n <= 100; ++n)
+        expected.push_back(n);
+    EXPECT_EQ(frames, expected);
+
+    // Once playback has reached the end, the bar takes it back.
+    EXPECT_EQ(form->Player()->Position(), 100);
+    const QPoint start(handleRect(bar).width() / 2 + 20, bar->height() / 2);
+    click(bar, start);
+    const int back = form->Player()->Position();
+    EXPECT_LT(back, 20);
+    EXPECT_EQ(playertest::PictureNumber(*form->Player()->Bitmap()), back);
+    frames.clear();
+    form->APlay->trigger();
+    ASSERT_TRUE(waitFor([&] { return !form->Player()->IsPlaying(); }));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), back);
+    EXPECT_EQ(frames.size(), size_t(100 - back + 1));
+}
+
+TEST_F(MainFormTest, AJumpByThePositionBarIsNotComparedByTheMotionOverlay)
+{
+    std::vector<playertest::RecordedFrame> moving;
+    for (int n = 0; n < 8; ++n)
+        moving.push_back({1, 100 * n, {}, 1, playertest::BlockJpeg(10 + 25 * n)});
+    form->OpenFile(playertest::WriteScene(dir.filePath(QStringLiteral("scenes")), QStringLiteral("moving"), moving));
+    form->AShowMotion->trigger();
+    form->Player()->SetPosition(2);
+    form->Player()->SetPosition(3);
+    ASSERT_GT(playertest::RedPixels(*form->Player()->Bitmap()), 0) << "stepping compares";
+    QScrollBar *bar = form->scrlbrProgress;
+    const QPoint end(bar->width() - handleRect(bar).width() / 2 - 20, bar->height() / 2);
+    click(bar, end);
+    EXPECT_GT(form->Player()->Position(), 5);
+    EXPECT_EQ(playertest::RedPixels(*form->Player()->Bitmap()), 0) << "a jump by the bar does not";
+    form->Player()->SetPosition(form->Player()->Position() - 1);
+    EXPECT_GT(playertest::RedPixels(*form->Player()->Bitmap()), 0);
 }
 
 TEST_F(MainFormTest, DropsAndHandOversOpenTheFirstFile)

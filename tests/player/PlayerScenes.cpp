@@ -101,6 +101,17 @@ QStringList TitlesLines(int count)
     return lines;
 }
 
+int RedPixels(const TCamImage &picture)
+{
+    int count = 0;
+    for (int row = 0; row < picture.Height(); ++row) {
+        const uchar *pixel = picture.RowTable()[row];
+        for (int x = 0; x < picture.Width(); ++x, pixel += 3)
+            count += pixel[2] == 255 && pixel[1] == 0 && pixel[0] == 0;
+    }
+    return count;
+}
+
 QString WriteScene(const QString &folder, const QString &name, const std::vector<RecordedFrame> &frames)
 {
     QDir().mkpath(folder);

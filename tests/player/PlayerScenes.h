@@ -27,6 +27,8 @@ QByteArray BlockJpeg(int blockX);
 // The number a picture stands for, read near its bottom-right corner (away from the titles); -1 when
 // the colour is no number's.
 int PictureNumber(const TCamImage &picture);
+// Pixels of the motion overlay's pure red in the picture: 0 when no cell is outlined.
+int RedPixels(const TCamImage &picture);
 
 struct RecordedFrame
 {

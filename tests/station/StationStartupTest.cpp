@@ -164,3 +164,32 @@ TEST_F(StationStartupTest, ASignalDuringTheSplashEndsTheStationBeforeItsMainForm
     EXPECT_EQ(StationMain(startup), 0);
     EXPECT_EQ(steps, (QStringList{"watchdog", "version", "splash"}));
 }
+
+TEST_F(StationStartupTest, TheHiddenTitledMainFormWindowIsThereBeforeTheSplashItsWorkAfter)
+{
+    WriteScreen(QStringLiteral("cfg/Screens/1.sc"), QStringLiteral("one"), true);
+    StationStartup startup = Startup();
+    std::vector<TfrmMain *> formsDuringTheSplash;
+    bool registeredDuringTheSplash = true;
+    startup.showSplash = [&] {
+        steps << QStringLiteral("splash");
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *main = qobject_cast<TfrmMain *>(window);
+            if (!main)
+                continue;
+            formsDuringTheSplash.push_back(main);
+            // The window the watchdog looks for: made, titled, not shown.
+            EXPECT_TRUE(main->testAttribute(Qt::WA_WState_Created));
+            EXPECT_EQ(main->windowTitle(), StationTitle());
+            EXPECT_FALSE(main->isVisible());
+            EXPECT_TRUE(main->Screens().empty());
+            registeredDuringTheSplash = main->SingleRun()->Registered();
+        }
+        EXPECT_FALSE(tray.IsAdded());
+    };
+    EXPECT_EQ(StationMain(startup), 0);
+    EXPECT_EQ(steps, (QStringList{"watchdog", "version", "splash", "form", "loop"}));
+    ASSERT_EQ(formsDuringTheSplash.size(), 1u);
+    EXPECT_FALSE(registeredDuringTheSplash);
+    EXPECT_EQ(screens.size(), 1);
+}

@@ -2,7 +2,7 @@
 // over a sample installation of the test's fake camera (recording on), with a runtime folder of its
 // own. Its hidden main window carries the station's title; its screen shows the camera's moving
 // picture; a second start ends at once; SIGTERM, and without a tray the screen's menu, end it with every
-// scene whole.
+// scene whole. From before its splash on, the window the watchdog looks for answers its test.
 #include "FakeCamera.h"
 #include "image/JpegCodec.h"
 #include "NearColor.h"
@@ -13,6 +13,7 @@
 #include "TestJpeg.h"
 #include "WaitFor.h"
 #include "X11TestClient.h"
+#include "X11WindowProbe.h"
 #include "X11Windows.h"
 
 #include <QDeadlineTimer>
@@ -25,6 +26,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,7 +84,9 @@ protected:
         }
     }
 
-    void Start(QProcess &process)
+    // In a network namespace of its own: a camera file that cannot be read gives the default camera
+    // address, which must not be tried on a real network.
+    void Start(QProcess &process, bool isolated = false)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("SUITE_EXE_DIR"), exeDir.path());
@@ -86,7 +94,10 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(QStringLiteral(ORBSEN_PROGRAM), QStringList());
+        if (isolated)
+            process.start(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral(ORBSEN_PROGRAM)});
+        else
+            process.start(QStringLiteral(ORBSEN_PROGRAM), QStringList());
     }
 
     // Starts the station and waits until its screen shows the camera's picture; the colour shown.
@@ -138,6 +149,16 @@ protected:
         std::vector<xcb_window_t> windows = X11Windows::TopLevelWindows(client.Connection());
         std::sort(windows.begin(), windows.end());
         return windows;
+    }
+
+    // Whether the splash window shows.
+    bool SplashShown()
+    {
+        for (const xcb_window_t window : X11Windows::FindTopLevelWindows(client.Connection(), QStringLiteral("О Программе"))) {
+            if (X11Windows::WindowMapState(client.Connection(), window) == X11Windows::MapState::Viewable)
+                return true;
+        }
+        return false;
     }
 
     // The colour in the middle of the camera's container, as the screen shows it.
@@ -205,4 +226,108 @@ TEST_F(StationX11, WithoutATrayTheScreensMenuOverTheCameraEndsTheStation)
     ASSERT_TRUE(client.TypeKeysym(0xFF52));
     ASSERT_TRUE(client.TypeKeysym(0xFF0D));
     ExpectEndedWithWholeScenes(5000);
+}
+
+TEST_F(StationX11, AnswersTheWatchdogsWindowTestFromBeforeItsSplashOn)
+{
+    // The watchdog's own window test, with its wait of 5 seconds.
+    X11WindowProbe probe;
+    const auto answers = [&probe] {
+        std::optional<bool> result;
+        probe.Probe(StationTitle(), [&](bool answering) { result = answering; });
+        waitFor([&] { return result.has_value(); }, 30000);
+        return result;
+    };
+
+    Start(station);
+    ASSERT_TRUE(station.waitForStarted(20000));
+    // The titled window is there before the splash shows.
+    bool splashWithoutTitle = false;
+    ASSERT_TRUE(waitFor([&] {
+        const bool titled = !X11Windows::FindTopLevelWindows(client.Connection(), StationTitle()).empty();
+        splashWithoutTitle = splashWithoutTitle || (!titled && SplashShown());
+        return titled;
+    }, 60000)) << "no window titled as the station";
+    EXPECT_FALSE(splashWithoutTitle) << "the splash showed before the station's titled window was there";
+
+    // Tested at once and every 100 ms from then on, until the splash has come and gone: every test
+    // answers.
+    int tests = 0;
+    int testsDuringTheSplash = 0;
+    bool splashSeen = false;
+    QDeadlineTimer bound(60000);
+    for (;;) {
+        const bool splashBefore = SplashShown();
+        const std::optional<bool> answer = answers();
+        EXPECT_EQ(answer, std::optional<bool>(true)) << "test " << tests;
+        ++tests;
+        const bool splashAfter = SplashShown();
+        if (splashBefore && splashAfter)
+            ++testsDuringTheSplash;
+        splashSeen = splashSeen || splashBefore || splashAfter;
+        if ((splashSeen && !splashAfter) || bound.hasExpired())
+            break;
+        QDeadlineTimer pause(100);
+        waitFor([&] { return pause.hasExpired(); });
+    }
+    EXPECT_TRUE(splashSeen);
+    // The splash stays 3 seconds.
+    EXPECT_GE(testsDuringTheSplash, 10) << tests << " tests in all";
+
+    // Started: still one window with the title, the one that answers, never mapped.
+    const std::vector<xcb_window_t> titled = X11Windows::FindTopLevelWindows(client.Connection(), StationTitle());
+    ASSERT_EQ(titled.size(), 1u);
+    EXPECT_EQ(X11Windows::WindowMapState(client.Connection(), titled.front()), X11Windows::MapState::Unmapped);
+    EXPECT_EQ(answers(), std::optional<bool>(true));
+}
+
+// Configuration files the station cannot read (a FIFO no one writes, a camera file far over the bound)
+// hold up neither its start nor its end: it shows its screen, and SIGTERM ends it, whether it comes at
+// once or once the screen is up.
+TEST_F(StationX11, ConfigurationFilesItCannotReadHoldUpNeitherItsStartNorItsEnd)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no network namespace of our own can be made here";
+    const QString cameraFile = exeDir.filePath(QStringLiteral("cfg/IPCams/%1.cam").arg(SampleCameraName(0)));
+    const QString stationFile = exeDir.filePath(QStringLiteral("orbsen.ini"));
+    const auto makeFifo = [](const QString &path) {
+        QFile::remove(path);
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<bool()> spoil;
+    } cases[] = {
+        {"orbsen.ini as a FIFO", [&] { return makeFifo(stationFile); }},
+        {"a camera file as a FIFO", [&] { return makeFifo(cameraFile); }},
+        {"a camera file of 100 MB", [&] { return ::truncate(QFile::encodeName(cameraFile).constData(), 100 << 20) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(stationFile);
+        QFile::remove(cameraFile);
+        QString error;
+        ASSERT_TRUE(WriteSampleConfig(config, &error)) << error.toStdString();
+        ASSERT_TRUE(c.spoil());
+        for (const bool atOnce : {true, false}) {
+            SCOPED_TRACE(atOnce ? "SIGTERM at once" : "SIGTERM once the screen shows");
+            Start(station, true);
+            ASSERT_TRUE(station.waitForStarted(20000));
+            if (!atOnce) {
+                ASSERT_TRUE(waitFor([&] {
+                    const xcb_window_t screen = X11Windows::FindTopLevelWindow(client.Connection(), SampleScreenName());
+                    return screen != XCB_WINDOW_NONE
+                           && X11Windows::WindowMapState(client.Connection(), screen) == X11Windows::MapState::Viewable;
+                }, 60000)) << "the screen never showed";
+            }
+            ASSERT_EQ(::kill(pid_t(station.processId()), SIGTERM), 0);
+            // The first failure ends the test, so that it ends within its own time limit.
+            ASSERT_TRUE(station.waitForFinished(60000)) << "SIGTERM did not end the station";
+            if (!atOnce) {
+                EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(station.exitCode(), 0);
+            }
+        }
+    }
 }

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // Takes the place of the desktop opener while it lives and writes down what it was asked to open:
-// "address <url>", "document <path>", "program <name>".
+// "address <url>", "document <path>", "folder <path>", "program <name>".
 class RecordingOpener final : public Opener
 {
 public:
@@ -16,6 +16,7 @@ public:
 
     void OpenAddress(const QString &address) override { calls.append(QStringLiteral("address ") + address); }
     void OpenDocument(const QString &path) override { calls.append(QStringLiteral("document ") + path); }
+    void OpenFolder(const QString &path) override { calls.append(QStringLiteral("folder ") + path); }
     void StartProgram(const QString &program) override { calls.append(QStringLiteral("program ") + program); }
 
     QStringList calls;

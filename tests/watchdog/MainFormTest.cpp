@@ -1,6 +1,8 @@
 #include "MainForm.h"
 
+#include "FakeLauncher.h"
 #include "FakeMessageBox.h"
+#include "FakeXdgOpen.h"
 #include "Printers.h"
 #include "RecordingOpener.h"
 #include "TempExeDir.h"
@@ -265,8 +267,24 @@ TEST_F(MainFormTest, HelpSiteAboutAndTheLogFolder)
     ASSERT_EQ(opener.calls.size(), 3);
     EXPECT_EQ(opener.calls[0], QStringLiteral("document ") + dir.filePath(QStringLiteral("watchdog.chm")));
     EXPECT_TRUE(opener.calls[1].startsWith(QStringLiteral("address http"))) << opener.calls[1].toStdString();
-    EXPECT_EQ(opener.calls[2], QStringLiteral("document ") + world.LogFolder());
+    EXPECT_EQ(opener.calls[2], QStringLiteral("folder ") + world.LogFolder());
     EXPECT_EQ(abouts, 1);
+}
+
+TEST_F(MainFormTest, CtrlLStartsTheDesktopsOpenerWithTheLogFolder)
+{
+    auto form = Make(true);
+    FakeXdgOpen xdgOpen;
+    FakeLauncher launcher;
+    DesktopOpener desktop(launcher);
+    Opener::setCurrent(&desktop);
+    QAction *viewLogs = action(*form, "mniViewLogs");
+    EXPECT_EQ(viewLogs->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    viewLogs->trigger();
+    Opener::setCurrent(nullptr);
+    ASSERT_EQ(launcher.starts.size(), 1);
+    EXPECT_EQ(launcher.starts[0].program, xdgOpen.Program());
+    EXPECT_EQ(launcher.starts[0].arguments, QStringList{world.LogFolder()});
 }
 
 TEST_F(MainFormTest, AnAcceptedRebootEndsTheProgram)

@@ -1,8 +1,11 @@
 // The watchdog program as it runs: a real watchdog process on the test's own X server supervises a
-// real program (tools/titled_window) that stops answering and then crashes on request.
+// real program (tools/titled_window) that stops answering and then crashes on request, and the real
+// station, killed and started again under the shortest settings.
 #include "Cp1251.h"
 #include "ProcessTable.h"
+#include "StationDescription.h"
 #include "X11WindowProbe.h"
+#include "X11Windows.h"
 
 #include "Printers.h"
 #include "WaitFor.h"
@@ -16,7 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,15 +114,18 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SUITE_EXE_DIR"), installation());
         env.insert(QStringLiteral("TITLED_WINDOW_TITLE"), title);
+        // The station's single-instance socket.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         return env;
     }
 
-    QList<ProcessEntry> StationProcesses() const
+    QList<ProcessEntry> StationProcesses(const QString &program) const
     {
         ProcessQuery query;
-        query.fullPath = station;
+        query.fullPath = program;
         return FindProcesses(query);
     }
+    QList<ProcessEntry> StationProcesses() const { return StationProcesses(station); }
 
     // The log's lines as they stand, each with its line end.
     QList<QByteArray> LogLines() const
@@ -158,6 +169,7 @@ protected:
     }
 
     QTemporaryDir root;
+    QTemporaryDir runtime;
     const QString name = QStringLiteral("station-") + QUuid::createUuid().toString(QUuid::Id128).left(10);
     const QString title = QStringLiteral("Станция ") + name;
     const QString station = root.filePath(QStringLiteral("app/") + name);
@@ -174,6 +186,140 @@ std::optional<bool> answers(X11WindowProbe &windows, const QString &title)
     windows.Probe(title, [&](bool answering) { result = answering; });
     waitFor([&] { return result.has_value(); }, 30000);
     return result;
+}
+
+// Whether a window titled so shows on the screen.
+bool Shown(const QString &windowTitle)
+{
+    xcb_connection_t *connection = X11Windows::ApplicationConnection();
+    for (const xcb_window_t window : X11Windows::FindTopLevelWindows(connection, windowTitle)) {
+        if (X11Windows::WindowMapState(connection, window) == X11Windows::MapState::Viewable)
+            return true;
+    }
+    return false;
+}
+
+// The answers to window tests that programs send back to the root window, as an onlooker on a
+// connection of its own sees them: while the test tests nothing itself, each is a test of the watchdog
+// that a window answered.
+class PingAnswers
+{
+public:
+    PingAnswers() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_protocols = atom("WM_PROTOCOLS");
+        m_ping = atom("_NET_WM_PING");
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    ~PingAnswers() { xcb_disconnect(m_connection); }
+    PingAnswers(const PingAnswers &) = delete;
+    PingAnswers &operator=(const PingAnswers &) = delete;
+
+    // The answers the window sent since the last call.
+    int Take(xcb_window_t window)
+    {
+        int count = 0;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+                if (message->type == m_protocols && message->format == 32 && message->data.data32[0] == m_ping
+                    && message->data.data32[2] == window)
+                    ++count;
+            }
+            std::free(event);
+        }
+        return count;
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_atom_t m_protocols = XCB_ATOM_NONE;
+    xcb_atom_t m_ping = XCB_ATOM_NONE;
+};
+
+TEST_F(WatchdogProgramTest, AKilledStationIsStartedOnceAndAnswersThroughItsSplashUnderTheShortestSettings)
+{
+    // The station's own program under a name of the test's own, so that the watchdog never touches a
+    // station of another test. A link where the file system allows one, else a copy.
+    const QString program = root.filePath(QStringLiteral("app/orbsen-") + name);
+    if (::link(QFile::encodeName(QStringLiteral(ORBSEN_PROGRAM)).constData(), QFile::encodeName(program).constData()) != 0) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORBSEN_PROGRAM), program));
+    }
+    // Checks every second; one failed check restarts the station.
+    WriteSettings("Log=1\r\npath=" + toCp1251(program) + "\r\nWindowName=" + toCp1251(StationTitle())
+                  + "\r\nProcName=" + toCp1251(QFileInfo(program).fileName()) + "\r\nCheckInterval=1000\r\n"
+                  "RestartProgramIfNotResponding=1\r\nProgramNotRespondingCount=1\r\nRestartCompIfNotResponding=0\r\n"
+                  "RestartCompIfMaxCpuUsage=0\r\nRestartProgramIfMaxCpuUsage=0\r\nPeriodicalRestartComp=0\r\n"
+                  "PeriodicalRestartProgram=0\r\n");
+
+    firstStation.setProcessEnvironment(Environment());
+    firstStation.setProcessChannelMode(QProcess::ForwardedChannels);
+    firstStation.start(program, {});
+    ASSERT_TRUE(firstStation.waitForStarted(30000));
+    ASSERT_TRUE(waitFor([&] { return answers(windows, StationTitle()) == true; }, 60000));
+    const ProcessEntry first = StationProcesses(program).value(0);
+    ASSERT_EQ(first.pid, firstStation.processId());
+
+    watchdog.setProcessEnvironment(Environment());
+    watchdog.setProcessChannelMode(QProcess::ForwardedChannels);
+    watchdog.start(QStringLiteral(WATCHDOG_PROGRAM), {});
+    ASSERT_TRUE(watchdog.waitForStarted(30000));
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Watchdog started")));
+
+    firstStation.kill();
+    std::optional<ProcessEntry> second;
+    ASSERT_TRUE(waitFor([&] {
+        for (const ProcessEntry &process : StationProcesses(program)) {
+            if (process.pid != first.pid)
+                second = process;
+        }
+        return second.has_value();
+    }, 60000)) << LogTexts().join(QLatin1Char('|')).toStdString();
+
+    // The watchdog waits while the new program loads and shows its splash, however busy the machine
+    // is; when it goes on, its next check (overdue by then) falls into the splash.
+    const pid_t watchdogPid = pid_t(watchdog.processId());
+    ASSERT_EQ(::kill(watchdogPid, SIGSTOP), 0);
+    const std::unique_ptr<void, std::function<void(void *)>> goesOn(this, [watchdogPid](void *) { ::kill(watchdogPid, SIGCONT); });
+    const QString splash = QStringLiteral("О Программе");
+    ASSERT_TRUE(waitFor([&] { return Shown(splash); }, 60000)) << "the new station shows no splash";
+    // The window the watchdog looks for is already there.
+    const std::vector<xcb_window_t> titled =
+        X11Windows::FindTopLevelWindows(X11Windows::ApplicationConnection(), StationTitle());
+    ASSERT_EQ(titled.size(), 1u);
+    PingAnswers pings;
+    ASSERT_EQ(::kill(watchdogPid, SIGCONT), 0);
+    // The check answered, and then the checks after the splash, three of them.
+    int watchdogTests = 0;
+    ASSERT_TRUE(waitFor([&] { return (watchdogTests += pings.Take(titled.front())) >= 1; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !Shown(splash); }, 60000)) << "the new station's splash stays";
+    watchdogTests = pings.Take(titled.front());
+    ASSERT_TRUE(waitFor([&] { return (watchdogTests += pings.Take(titled.front())) >= 3; }, 60000));
+    EXPECT_EQ(answers(windows, StationTitle()), std::optional<bool>(true));
+
+    // It was started once, and never found missing or silent since.
+    const QStringList texts = LogTexts();
+    const QString notFound = QStringLiteral("Process ") + QFileInfo(program).fileName() + QStringLiteral(" not found!");
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Watchdog started"), notFound, QStringLiteral("Program restarting...")}))
+        << texts.join(QLatin1Char('|')).toStdString();
+    const QList<ProcessEntry> running = StationProcesses(program);
+    ASSERT_EQ(running.size(), 1);
+    EXPECT_EQ(running[0].pid, second->pid);
 }
 
 TEST_F(WatchdogProgramTest, HungThenCrashedStationIsRestartedAndEverythingIsLogged)

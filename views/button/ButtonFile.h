@@ -1,6 +1,7 @@
 #pragma once
 
 #include "button/CommandSet.h"
+#include "IniDocument.h"
 
 #include <QString>
 
@@ -26,7 +27,7 @@ struct TButtonSettings
 namespace ButtonFile {
 
 // Bigger files are no button files; they are not read.
-inline constexpr qint64 kMaxFileBytes = 1024 * 1024;
+inline constexpr qint64 kMaxFileBytes = kMaxIniFileBytes;
 
 // False, with *settings unchanged, when the path names no regular file (missing, a folder, a pipe) or
 // one above kMaxFileBytes. Otherwise every key is read, a missing key or an integer that does not convert

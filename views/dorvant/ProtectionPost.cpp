@@ -143,7 +143,8 @@ void TProtectionPost::Connect()
 
 void TProtectionPost::LoadFromFile(const QString &path)
 {
-    // A FIFO or a device would block the GUI thread on reading; a folder is no file either.
+    // A FIFO or a device would block the GUI thread on reading; a folder is no file either. A file too
+    // big to be one reads as an empty one (MemIniFile).
     if (!QFileInfo(path).isFile())
         return;
     MemIniFile ini(path);

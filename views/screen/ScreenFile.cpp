@@ -59,10 +59,10 @@ int BoundedTimerInterval(int ms)
 
 bool Read(const QString &path, Content *content)
 {
-    QByteArray bytes;
-    if (!ReadRegularFile(path, kMaxFileBytes, &bytes))
+    const std::optional<IniDocument> file = ReadIniDocument(path);
+    if (!file)
         return false;
-    const IniDocument ini = IniDocument::fromBytes(bytes);
+    const IniDocument &ini = *file;
     const Content defaults;
     Content read;
     read.screenName = ini.readString(kGeneral, QStringLiteral("ScreenName"), defaults.screenName);

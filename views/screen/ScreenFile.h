@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniDocument.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,7 +11,7 @@
 namespace ScreenFile {
 
 // Bounds on what a file may ask for; a screen file is a few hundred bytes.
-constexpr qint64 kMaxFileBytes = 1024 * 1024;
+constexpr qint64 kMaxFileBytes = kMaxIniFileBytes;
 constexpr int kMaxViews = 1000;
 
 // The switch period's range; a value outside it becomes the default.

@@ -2,7 +2,6 @@
 
 #include "DelphiFormat.h"
 #include "IniDocument.h"
-#include "RegularFile.h"
 #include "util/FilesUtils.h"
 
 #include <algorithm>
@@ -32,10 +31,10 @@ int readPosition(const IniDocument &ini, const QString &section, const QString &
 
 bool Read(const QString &path, Content *content)
 {
-    QByteArray bytes;
-    if (!ReadRegularFile(path, kMaxFileBytes, &bytes))
+    const std::optional<IniDocument> file = ReadIniDocument(path);
+    if (!file)
         return false;
-    const IniDocument ini = IniDocument::fromBytes(bytes);
+    const IniDocument &ini = *file;
     const qsizetype sections = ini.sections().size();
     *content = Content();
     // Also a view saved without containers keeps its size and background.

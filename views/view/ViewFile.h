@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniDocument.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,7 +12,7 @@
 namespace ViewFile {
 
 // Bounds on what a file may ask for; a view file is a few kilobytes.
-constexpr qint64 kMaxFileBytes = 1024 * 1024;
+constexpr qint64 kMaxFileBytes = kMaxIniFileBytes;
 constexpr int kMaxContainers = 1000;
 // X11 window sizes and positions are 16-bit.
 constexpr int kMaxCoordinate = 32767;
