@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "CalcAboutBox.h"
+#include "CaptionRoom.h"
 #include "ExeDir.h"
 #include "InstallSettings.h"
 #include "MessageBox.h"
@@ -121,6 +122,7 @@ TfrmMain::TfrmMain(QVector<TCpuEntry> cpuTable, QWidget *parent)
     , m_cpuTable(std::move(cpuTable))
 {
     setObjectName(QStringLiteral("frmMain"));
+    CaptionRoom::KeepWhole(this);
     setWindowTitle(QStringLiteral("KestrolVane Video Calculator"));
 
     auto *actExit = named(new QAction(QStringLiteral("&Выход"), this), "actExit");

@@ -1,3 +1,4 @@
+#include "ApplicationLook.h"
 #include "CalcApplication.h"
 #include "MainForm.h"
 
@@ -7,6 +8,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    ApplicationLook::Init();
     QLocale::setDefault(QLocale::system());
     const std::unique_ptr<TfrmMain> window = StartCalc();
     return app.exec();

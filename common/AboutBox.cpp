@@ -1,5 +1,6 @@
 #include "AboutBox.h"
 
+#include "CaptionRoom.h"
 #include "ExeDir.h"
 #include "InstallSettings.h"
 #include "Opener.h"
@@ -65,6 +66,7 @@ TfrmAboutBox::TfrmAboutBox(const TVersionInfo &version, const AboutSystemFacts &
                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAboutBox"));
+    CaptionRoom::KeepWhole(this);
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(492, 366);
     QFont font(QStringLiteral("Tahoma"));

@@ -1,5 +1,7 @@
 #include "FontDialog.h"
 
+#include "CaptionRoom.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -85,6 +87,7 @@ QString FontDialog::CharsetName(int charset)
 FontDialog::FontDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Шрифт"));
+    CaptionRoom::KeepWhole(this);
 
     m_face = new QComboBox(this);
     m_face->setObjectName(QStringLiteral("cbxFontName"));

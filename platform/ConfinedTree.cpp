@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <utility>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -57,7 +58,7 @@ bool splitRelative(const QString &relative, QStringList *parts)
         return true;
     *parts = relative.split(QLatin1Char('/'));
     for (const QString &part : *parts) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+        if (!IsPlainName(part))
             return false;
     }
     return true;
@@ -93,6 +94,14 @@ struct OpenedFile
     struct stat st {};
 };
 
+// The regular file `name` of the folder, opened without following links.
+bool openFileIn(int folderFd, const QByteArray &name, Fd *file, struct stat *st)
+{
+    // O_NONBLOCK: a FIFO under a scene's name must not stall the pass.
+    *file = Fd(::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return file->valid() && ::fstat(file->get(), st) == 0 && S_ISREG(st->st_mode);
+}
+
 bool openRegularFile(const QString &root, const QString &relative, OpenedFile *opened)
 {
     QStringList parts;
@@ -102,23 +111,105 @@ bool openRegularFile(const QString &root, const QString &relative, OpenedFile *o
     if (!opened->folder.valid())
         return false;
     opened->name = QFile::encodeName(parts.last());
-    // O_NONBLOCK: a FIFO under a scene's name must not stall the pass.
-    opened->file = Fd(::openat(opened->folder.get(), opened->name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    return opened->file.valid() && ::fstat(opened->file.get(), &opened->st) == 0 && S_ISREG(opened->st.st_mode);
+    return openFileIn(opened->folder.get(), opened->name, &opened->file, &opened->st);
 }
 
+// Writers hold a shared lock while the file is open; ours is refused while one does.
+bool heldByWriter(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+
 } // namespace
+
+bool IsPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'));
+}
 
 bool ListFolder(const QString &root, const QString &relative, std::vector<Entry> *entries)
 {
     entries->clear();
+    return OpenFolder::At(root, relative).List(entries);
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+OpenFolder::OpenFolder(OpenFolder &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_listedSome(other.m_listedSome)
+    , m_listedChangeNs(other.m_listedChangeNs)
+{
+}
+
+OpenFolder &OpenFolder::operator=(OpenFolder &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_listedSome = other.m_listedSome;
+        m_listedChangeNs = other.m_listedChangeNs;
+    }
+    return *this;
+}
+
+OpenFolder OpenFolder::Root(const QString &root)
+{
+    return OpenFolder(openRoot(root).release());
+}
+
+OpenFolder OpenFolder::At(const QString &root, const QString &relative)
+{
     QStringList parts;
     if (!splitRelative(relative, &parts))
+        return OpenFolder();
+    return OpenFolder(openFolder(root, parts, parts.size()).release());
+}
+
+OpenFolder OpenFolder::Sub(const QString &name) const
+{
+    if (m_fd < 0 || !IsPlainName(name))
+        return OpenFolder();
+    return OpenFolder(openBelow(m_fd, name).release());
+}
+
+bool OpenFolder::FileInUse(const QString &name) const
+{
+    Fd file;
+    struct stat st {};
+    return m_fd >= 0 && IsPlainName(name) && openFileIn(m_fd, QFile::encodeName(name), &file, &st) && heldByWriter(file.get());
+}
+
+namespace {
+
+// The folder's last change: an entry added, removed or renamed changes it.
+qint64 changeNs(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+bool OpenFolder::List(std::vector<Entry> *entries)
+{
+    entries->clear();
+    m_listedSome = false;
+    m_listedChangeNs = -1;
+    if (m_fd < 0)
         return false;
-    Fd folder = openFolder(root, parts, parts.size());
-    if (!folder.valid())
-        return false;
-    const int listFd = ::dup(folder.get());
+    // Taken before reading, so that a change while we read shows as a change.
+    const qint64 change = changeNs(m_fd);
+    // The stream gets a descriptor of its own and starts at the beginning, as a fresh open would.
+    const int listFd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0)
         return false;
     DIR *dir = ::fdopendir(listFd);
@@ -126,12 +217,14 @@ bool ListFolder(const QString &root, const QString &relative, std::vector<Entry>
         ::close(listFd);
         return false;
     }
+    bool some = false;
     while (const dirent *item = ::readdir(dir)) {
         const char *name = item->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
+        some = true;
         struct stat st {};
-        if (::fstatat(folder.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(m_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISDIR(st.st_mode))
             entries->push_back({QFile::decodeName(name), true, 0});
@@ -139,16 +232,20 @@ bool ListFolder(const QString &root, const QString &relative, std::vector<Entry>
             entries->push_back({QFile::decodeName(name), false, quint64(st.st_size)});
     }
     ::closedir(dir);
+    m_listedSome = some;
+    m_listedChangeNs = change;
     return true;
+}
+
+bool OpenFolder::HeldEntriesWhenListed() const
+{
+    return m_fd >= 0 && m_listedSome && m_listedChangeNs >= 0 && changeNs(m_fd) == m_listedChangeNs;
 }
 
 bool FileInUse(const QString &root, const QString &relative)
 {
     OpenedFile opened;
-    if (!openRegularFile(root, relative, &opened))
-        return false;
-    // Writers hold a shared lock while the file is open; ours is refused while one does.
-    return ::flock(opened.file.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    return openRegularFile(root, relative, &opened) && heldByWriter(opened.file.get());
 }
 
 bool RemoveUnusedFile(const QString &root, const QString &relative)

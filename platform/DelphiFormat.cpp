@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <limits>
 
@@ -50,6 +51,42 @@ QString twoDigits(int v)
     return QString::number(v).rightJustified(2, QLatin1Char('0'));
 }
 
+// One specifier of a pattern: the character as written, its letter in upper case ('N' for an 'M' that
+// follows an hour specifier) and how many times it stands in a row.
+struct Specifier
+{
+    QChar raw;
+    QChar token;
+    qsizetype count;
+};
+
+// The specifier at i; lastToken carries the last letter from one call to the next.
+Specifier specifierAt(const QString &pattern, qsizetype i, QChar &lastToken)
+{
+    const QChar raw = pattern.at(i);
+    QChar token = raw.toUpper();
+    if (token.unicode() >= 'A' && token.unicode() <= 'Z') {
+        if (token == QLatin1Char('M') && lastToken == QLatin1Char('H'))
+            token = QLatin1Char('N');
+        lastToken = token;
+    }
+    qsizetype count = 1;
+    while (i + count < pattern.size() && pattern.at(i + count).toUpper() == raw.toUpper())
+        ++count;
+    return {raw, token, count};
+}
+
+// The text of the quoted literal that starts at i (up to the same quote, or the pattern's end) and the
+// characters it takes in the pattern, quotes included.
+QString quotedAt(const QString &pattern, qsizetype i, qsizetype *length)
+{
+    const QChar quote = pattern.at(i);
+    const qsizetype end = pattern.indexOf(quote, i + 1);
+    const qsizetype stop = end < 0 ? pattern.size() : end;
+    *length = (end < 0 ? pattern.size() : end + 1) - i;
+    return pattern.mid(i + 1, stop - i - 1);
+}
+
 struct Formatter
 {
     const QDateTime &value;
@@ -93,16 +130,8 @@ void Formatter::run(const QString &pattern)
     QChar lastToken;
     qsizetype i = 0;
     while (i < pattern.size()) {
-        const QChar raw = pattern.at(i);
-        QChar token = raw.toUpper();
-        if (token.unicode() >= 'A' && token.unicode() <= 'Z') {
-            if (token == QLatin1Char('M') && lastToken == QLatin1Char('H'))
-                token = QLatin1Char('N');
-            lastToken = token;
-        }
-        qsizetype count = 1;
-        while (i + count < pattern.size() && pattern.at(i + count).toUpper() == raw.toUpper())
-            ++count;
+        const auto [raw, token, runLength] = specifierAt(pattern, i, lastToken);
+        qsizetype count = runLength;
 
         switch (token.unicode()) {
         case 'Y':
@@ -179,13 +208,9 @@ void Formatter::run(const QString &pattern)
             out += QLatin1Char(':');
             break;
         case '\'':
-        case '"': {
-            const qsizetype end = pattern.indexOf(raw, i + 1);
-            const qsizetype stop = end < 0 ? pattern.size() : end;
-            out += pattern.mid(i + 1, stop - i - 1);
-            count = (end < 0 ? pattern.size() : end + 1) - i;
+        case '"':
+            out += quotedAt(pattern, i, &count);
             break;
-        }
         default:
             out += QString(count, raw);
             break;
@@ -212,6 +237,225 @@ QString FormatDateTime(const QString &pattern, const QDateTime &value, const QLo
     Formatter f{value, locale, {}};
     f.run(pattern);
     return f.out;
+}
+
+namespace {
+
+// Two-digit years fall within 50 years around the current one.
+int fullYear(int twoDigits)
+{
+    const int current = QDate::currentDate().year();
+    int year = current - current % 100 + twoDigits;
+    if (year > current + 50)
+        year -= 100;
+    else if (year <= current - 50)
+        year += 100;
+    return year;
+}
+
+// FormatDateTime run backwards: walks the pattern as the formatter does and takes from the text what
+// each specifier wrote there.
+struct Reader
+{
+    const QString &text;
+    const QLocale &locale;
+    qsizetype at = 0;
+    int year = -1;
+    bool twoDigitYear = false;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+    int meridiem = -1;  // 0 before noon, 1 after; -1 without a marker
+    int depth = 0;
+
+    bool run(const QString &pattern);
+    bool number(int fewest, int most, int *value);
+    bool literal(const QString &expected);
+    // The longest of the names (1-based) that the text goes on with.
+    bool name(const std::function<QString(int)> &nameOf, int count, int *index);
+};
+
+bool Reader::number(int fewest, int most, int *value)
+{
+    int digits = 0;
+    int read = 0;
+    while (digits < most && at + digits < text.size()) {
+        const char16_t c = text.at(at + digits).unicode();
+        if (c < u'0' || c > u'9')
+            break;
+        read = read * 10 + (c - u'0');
+        ++digits;
+    }
+    if (digits < fewest)
+        return false;
+    at += digits;
+    *value = read;
+    return true;
+}
+
+bool Reader::literal(const QString &expected)
+{
+    if (!QStringView(text).mid(at).startsWith(expected))
+        return false;
+    at += expected.size();
+    return true;
+}
+
+bool Reader::name(const std::function<QString(int)> &nameOf, int count, int *index)
+{
+    qsizetype longest = 0;
+    const QStringView rest = QStringView(text).mid(at);
+    for (int i = 1; i <= count; ++i) {
+        const QString candidate = nameOf(i);
+        if (candidate.size() > longest && rest.startsWith(candidate)) {
+            longest = candidate.size();
+            *index = i;
+        }
+    }
+    at += longest;
+    return longest > 0;
+}
+
+bool Reader::run(const QString &pattern)
+{
+    // The formatter writes nothing for a pattern nested this deep.
+    if (depth >= 3)
+        return true;
+    ++depth;
+    const auto done = [this](bool ok) {
+        --depth;
+        return ok;
+    };
+    QChar lastToken;
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const auto [raw, token, runLength] = specifierAt(pattern, i, lastToken);
+        qsizetype count = runLength;
+
+        bool ok = true;
+        int ignored = 0;
+        switch (token.unicode()) {
+        case 'Y':
+            twoDigitYear = count <= 2;
+            ok = twoDigitYear ? number(2, 2, &year) : number(4, 4, &year);
+            break;
+        case 'M':
+            if (count <= 2)
+                ok = number(int(count), 2, &month);
+            else
+                ok = name([&](int m) { return locale.monthName(m, count == 3 ? QLocale::ShortFormat : QLocale::LongFormat); },
+                          12, &month);
+            break;
+        case 'D':
+            if (count <= 2)
+                ok = number(int(count), 2, &day);
+            else if (count <= 4)
+                ok = name([&](int d) { return locale.dayName(d, count == 3 ? QLocale::ShortFormat : QLocale::LongFormat); },
+                          7, &ignored);
+            else if (count == 5)
+                ok = run(ShortDatePattern(locale));
+            else
+                ok = run(fromQtPattern(locale.dateFormat(QLocale::LongFormat)));
+            break;
+        case 'H':
+        case 'N':
+        case 'S': {
+            count = qMin<qsizetype>(count, 2);
+            int *field = token == QLatin1Char('H') ? &hour : token == QLatin1Char('N') ? &minute : &second;
+            ok = number(int(count), 2, field);
+            break;
+        }
+        case 'Z':
+            ok = count >= 3 ? number(3, 3, &msec) : number(1, 3, &msec);
+            break;
+        case 'T':
+            count = qMin<qsizetype>(count, 2);
+            ok = run(count == 1 ? fromQtPattern(locale.timeFormat(QLocale::ShortFormat)) : LongTimePattern(locale));
+            break;
+        case 'C': {
+            count = 1;
+            ok = run(ShortDatePattern(locale));
+            // The time is left out at midnight.
+            if (ok && at < text.size() && text.at(at) == QLatin1Char(' ')) {
+                const Reader before = *this;
+                ++at;
+                if (!run(LongTimePattern(locale))) {
+                    at = before.at;
+                    hour = before.hour;
+                    minute = before.minute;
+                    second = before.second;
+                    msec = before.msec;
+                    meridiem = before.meridiem;
+                }
+            }
+            break;
+        }
+        case 'A': {
+            // 1 before noon, 2 after.
+            int marker = 0;
+            if (startsWithNoCase(pattern, i, "am/pm")) {
+                count = 5;
+                ok = name([](int m) { return m == 1 ? QStringLiteral("am") : QStringLiteral("pm"); }, 2, &marker);
+            } else if (startsWithNoCase(pattern, i, "a/p")) {
+                count = 3;
+                ok = name([](int m) { return m == 1 ? QStringLiteral("a") : QStringLiteral("p"); }, 2, &marker);
+            } else if (startsWithNoCase(pattern, i, "ampm")) {
+                count = 4;
+                ok = name([&](int m) { return m == 1 ? locale.amText() : locale.pmText(); }, 2, &marker);
+            } else {
+                ok = literal(QString(count, raw));
+            }
+            if (ok && marker > 0)
+                meridiem = marker - 1;
+            break;
+        }
+        case '/':
+            count = 1;
+            ok = literal(QString(dateSeparator(locale)));
+            break;
+        case ':':
+            count = 1;
+            ok = literal(QStringLiteral(":"));
+            break;
+        case '\'':
+        case '"':
+            ok = literal(quotedAt(pattern, i, &count));
+            break;
+        default:
+            ok = literal(QString(count, raw));
+            break;
+        }
+        if (!ok)
+            return done(false);
+        i += count;
+    }
+    return done(true);
+}
+
+} // namespace
+
+bool TryParseDateTime(const QString &text, const QString &pattern, const QLocale &locale, QDateTime *value)
+{
+    Reader reader{text, locale};
+    if (!reader.run(pattern) || reader.at != text.size())
+        return false;
+    int year = reader.year < 0 ? QDate::currentDate().year() : reader.year;
+    if (reader.year >= 0 && reader.twoDigitYear)
+        year = fullYear(reader.year);
+    int hour = reader.hour;
+    if (reader.meridiem >= 0) {
+        if (hour < 1 || hour > 12)
+            return false;
+        hour = hour % 12 + 12 * reader.meridiem;
+    }
+    const QDate date(year, reader.month, reader.day);
+    if (!date.isValid() || year < 1 || hour > 23 || reader.minute > 59 || reader.second > 59 || reader.msec > 999)
+        return false;
+    *value = QDateTime(date, QTime(hour, reader.minute, reader.second, reader.msec));
+    return true;
 }
 
 double DateTimeToDayNumber(const QDateTime &value)
@@ -472,14 +716,8 @@ bool TryStrToDate(const QString &text, const FormatSettings &settings, QDate *da
     }
     if (n.size() == 3) {
         const QString yearText = text.trimmed().split(settings.dateSeparator).at(yPos < mPos && yPos < dPos ? 0 : 2).trimmed();
-        if (yearText.size() <= 2) {
-            // Two-digit years fall within 50 years around the current one.
-            const int current = QDate::currentDate().year();
-            int century = current - current % 100;
-            year += century;
-            if (year > current + 50) year -= 100;
-            else if (year <= current - 50) year += 100;
-        }
+        if (yearText.size() <= 2)
+            year = fullYear(year);
     }
     const QDate parsed(year, month, day);
     if (!parsed.isValid() || year < 1)

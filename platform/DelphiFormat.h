@@ -25,6 +25,13 @@ QString LongTimePattern(const QLocale &locale = QLocale());
 // Anything else is copied as it stands.
 QString FormatDateTime(const QString &pattern, const QDateTime &value, const QLocale &locale = QLocale());
 
+// Reads a text that FormatDateTime wrote with the pattern and the locale: numbers with as many digits
+// as the specifier writes, the locale's month and day names and 12-hour markers exactly as written, the
+// rest of the pattern as it stands. "c" takes the time when the text has one (midnight otherwise). A
+// pattern without a year reads the current one. False for a text of any other form or an impossible
+// date or time.
+bool TryParseDateTime(const QString &text, const QString &pattern, const QLocale &locale, QDateTime *value);
+
 // Day number of a local date-time as stored in scene indexes: days since 1899-12-30, with the time of
 // day as the fraction.
 double DateTimeToDayNumber(const QDateTime &value);

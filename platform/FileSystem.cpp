@@ -56,18 +56,18 @@ QString MountPoint(const QString &path)
     return current;
 }
 
-QDateTime BirthTime(const QString &path)
+std::optional<qint64> BirthTime(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct statx sx {};
     if (::statx(AT_FDCWD, name.constData(), 0, STATX_BTIME | STATX_MTIME, &sx) == 0) {
         const statx_timestamp &ts = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime;
-        return QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
     }
     struct stat st {};
     if (::stat(name.constData(), &st) != 0)
-        return {};
-    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+        return std::nullopt;
+    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
 }
 
 } // namespace FileSystem

@@ -18,8 +18,8 @@ std::optional<quint64> AvailableBytes(const QString &path);
 // The folder where the file system of the nearest existing folder is mounted ("" when there is none).
 QString MountPoint(const QString &path);
 
-// When the file was made: its birth time where the file system records it, else its last modification.
-// An invalid date-time when the file does not exist.
-QDateTime BirthTime(const QString &path);
+// When the file was made, in milliseconds since the epoch: its birth time where the file system records
+// it, else its last modification. Nothing when the file does not exist.
+std::optional<qint64> BirthTime(const QString &path);
 
 } // namespace FileSystem

@@ -27,12 +27,6 @@ int compareUpper(const QString &a, const QString &b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool isPlainName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/'));
-}
-
 QString joinPath(const QString &folder, const QString &name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
@@ -75,7 +69,7 @@ bool List(const QString &folder, std::vector<Entry> *entries)
 
 QString FindEntryNoCase(const QString &folder, const QString &name)
 {
-    if (!isPlainName(name))
+    if (!ConfinedTree::IsPlainName(name))
         return {};
     std::vector<Entry> entries;
     if (!List(folder, &entries))

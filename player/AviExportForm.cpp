@@ -1,5 +1,6 @@
 #include "AviExportForm.h"
 
+#include "CaptionRoom.h"
 #include "image/CamImage.h"
 #include "MessageBox.h"
 #include "MJpegPlayer.h"
@@ -58,6 +59,7 @@ TfrmAviExport::TfrmAviExport(TMJpegPlayer *player, QWidget *parent, TAviWriter_2
     : QDialog(parent), m_player(player), m_writer(std::make_unique<TAviWriter_2>(std::move(writerOptions)))
 {
     setObjectName(QStringLiteral("frmAviExport"));
+    CaptionRoom::KeepWhole(this);
     setWindowTitle(QStringLiteral("Экспорт в AVI"));
     SetIconTitleFont(this);
 

@@ -1,5 +1,6 @@
 #include "IndexForm.h"
 
+#include "CaptionRoom.h"
 #include "PlayerTexts.h"
 #include "VistaFuncs.h"
 
@@ -29,6 +30,7 @@ TfrmIndex::TfrmIndex(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_counter(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmIndex"));
+    CaptionRoom::KeepWhole(this);
     setWindowTitle(Text(PlayerText::RebuildCaption));
     SetIconTitleFont(this);
     lblIndex1 = centredLabel(this, QStringLiteral("lblIndex1"), Text(PlayerText::RebuildPleaseWait));

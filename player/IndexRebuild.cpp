@@ -173,7 +173,7 @@ IndexRebuild::Result IndexRebuild::Run()
         return fail(index.LastError());
 
     const Clock &clock = m_options.clock ? *m_options.clock : Clock::system();
-    const FormatSettings format = FormatSettings::fromLocale(m_options.locale);
+    FrameTimeReader recordedTimes(m_options.locale);
     RecordWriter records(index);
     CommentCapture comment;
     JpegEndScanner scanner;
@@ -193,7 +193,7 @@ IndexRebuild::Result IndexRebuild::Run()
             QDateTime time;
             const QString text = comment.DateTimeText();
             QDateTime recorded;
-            if (!text.isEmpty() && TryStrToDateTime(text, format, &recorded) && recorded.isValid())
+            if (recordedTimes.Read(text, &recorded) && recorded.isValid())
                 time = wholeSecond(recorded);
             else
                 time = groupCount > 0 ? groupSecond : wholeSecond(clock.now());

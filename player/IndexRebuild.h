@@ -15,7 +15,7 @@ struct IndexRebuildOptions
 {
     // The rebuild's moment; the system clock when null.
     const Clock *clock = nullptr;
-    // The regional settings the recorder wrote its times with.
+    // The regional settings the recorder most likely wrote its times with (the others are tried too).
     QLocale locale;
     // Tests: called on the worker after each picture's record (to slow the rebuild down).
     std::function<void(qint64 pictures)> afterPicture;
@@ -30,8 +30,8 @@ struct IndexRebuildOptions
 // no JPEG are skipped up to the next FF D8 FF. A picture cut off by the end of the file, or by one that
 // begins inside it, ends the rebuild there or is skipped.
 //
-// A record's time is the "<DateTime>" the recorder wrote into the picture's comment, read with the
-// regional format it was written in. The recorder writes whole seconds, so the k-th of n pictures in one
+// A record's time is the "<DateTime>" the recorder wrote into the picture's comment, read in whichever
+// regional form it was written (FrameTimeReader). The recorder writes whole seconds, so the k-th of n pictures in one
 // second gets k x 1000 / n ms, which lets the scene play at its recorded pace. A picture without a
 // readable time takes the one before it (the first: the moment of the rebuild).
 //

@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "AviExportForm.h"
+#include "CaptionRoom.h"
 #include "DelphiFormat.h"
 #include "DropFiles.h"
 #include "ExeDir.h"
@@ -94,6 +95,7 @@ TfrmMainForm::TfrmMainForm(MainFormOptions options)
     : m_options(std::move(options)), m_settings(m_options.settings ? *m_options.settings : SettingsManager())
 {
     setObjectName(QStringLiteral("frmMainForm"));
+    CaptionRoom::KeepWhole(this);
     if (m_options.singleRun)
         m_options.singleRun->Register(this);
     if (m_options.registerFileTypes) {
@@ -336,7 +338,8 @@ void TfrmMainForm::buildPanels()
     for (int i = 0; i < 2; ++i) {
         m_panels[i] = new QLabel(stbrMain);
         m_panels[i]->setObjectName(QStringLiteral("stbrMainPanel%1").arg(i));
-        m_panels[i]->setFixedWidth(widths[i]);
+        // At least the panel's width, and wider for a text it cannot hold ("1920x1080").
+        m_panels[i]->setMinimumWidth(widths[i]);
         stbrMain->addWidget(m_panels[i]);
     }
 }

@@ -113,7 +113,7 @@ private:
     void closeScene();
     void saveFrame();
     void printFrame();
-    // The printer, made at the first use; none (and the message) without an installed printer.
+    // The printer, made at the first use; none (and the message) when nothing can be printed on.
     QPrinter *printer();
     void printSetup();
     void exportAvi();

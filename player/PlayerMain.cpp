@@ -1,5 +1,6 @@
 #include "PlayerMain.h"
 
+#include "ApplicationLook.h"
 #include "image/JpegCodec.h"
 #include "MainForm.h"
 #include "PlayerTexts.h"
@@ -15,6 +16,7 @@ int PlayerMain(int argc, char **argv)
 {
     InitWindowsVersion();
     QApplication app(argc, argv);
+    ApplicationLook::Init();
     const QStringList arguments = QCoreApplication::arguments();
     const QString first = arguments.size() > 1 ? arguments.at(1) : QString();
     TSingleRun singleRun(Text(PlayerText::InstanceName));

@@ -3,14 +3,15 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace {
 
 class SystemPrinters final : public PrinterAccess
 {
 public:
-    bool HasPrinter() override { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+    // A PDF file is a printer every user has, print server or not: the print dialog offers it beside
+    // the server's printers.
+    bool HasPrinter() override { return true; }
     bool PrintDialog(QPrinter &printer, QWidget *owner) override
     {
         QPrintDialog dialog(&printer, owner);

@@ -1,5 +1,6 @@
 #include "TitlesSettingsForm.h"
 
+#include "CaptionRoom.h"
 #include "DelphiFormat.h"
 #include "FontDialog.h"
 #include "SettingsManager.h"
@@ -40,6 +41,7 @@ int editValue(const QLineEdit *edit)
 TfrmTitlesSettings::TfrmTitlesSettings(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmTitlesSettings"));
+    CaptionRoom::KeepWhole(this);
     setWindowTitle(QStringLiteral("Настройки титров"));
 
     auto *group = new QGroupBox(QStringLiteral("Настройки вывода титров"), this);

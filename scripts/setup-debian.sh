@@ -16,6 +16,10 @@ run_packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev  # the player's AVI export writes through FFmpeg
     fonts-dejavu-core      # captions and titles are drawn into the pictures
     xdg-utils              # xdg-open: documents and folders open in the desktop's own programs
+    # The faces the forms and the pictures name, or faces of the same widths: Tahoma and MS Sans Serif
+    # (Wine's, added by the programs themselves), Arial, Courier New and Times New Roman (Liberation)
+    fonts-wine fonts-liberation2
+    qt6-translations-l10n  # Qt's own texts (standard dialogs, buttons) in Russian
 )
 test_packages=(
     libgtest-dev libgmock-dev libturbojpeg0-dev

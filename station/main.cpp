@@ -1,3 +1,4 @@
+#include "ApplicationLook.h"
 #include "StationMain.h"
 
 #include <QApplication>
@@ -6,5 +7,6 @@ int main(int argc, char **argv)
 {
     InitStationUnits();
     QApplication app(argc, argv);
+    ApplicationLook::Init();
     return StationMain();
 }

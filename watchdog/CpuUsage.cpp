@@ -65,11 +65,11 @@ void TCpuUsage::sample()
         } else if (now.total == m_previousTotal) {
             return;
         } else {
-            // 100 × (1 − Δidle / Δtotal), computed from the busy ticks so that a load of exactly 97.5 %
-            // is 97.5 and not a hair below it before the check rounds it.
+            // 100 × (1 − Δidle / Δtotal) + 0.5, computed from the busy ticks so that a load of exactly
+            // 97 % gives 97.5 and not a hair below it before the check rounds it.
             const quint64 total = now.total - m_previousTotal;
             const quint64 idle = std::min(now.idle - m_previousIdle, total);
-            m_usage = 100.0 * double(total - idle) / double(total);
+            m_usage = 100.0 * double(total - idle) / double(total) + 0.5;
         }
     }
     m_firstSample = false;

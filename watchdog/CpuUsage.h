@@ -11,9 +11,10 @@ public:
     // Takes the first sample.
     explicit TCpuUsage(CpuStatSource &source = CpuStatSource::system());
 
-    // Takes one new sample and returns the load since the previous one in percent (0 to 100). A sample
-    // that cannot be read, or whose counters did not move, is dropped and the load keeps its value;
-    // counters that went backwards are taken as a new start without a load.
+    // Takes one new sample and returns the load since the previous one in percent with a half added
+    // (0.5 to 100.5), so that the check's rounding takes a load of 97.4 % as 98; 0 before the first
+    // load. A sample that cannot be read, or whose counters did not move, is dropped and the load keeps
+    // its value; counters that went backwards are taken as a new start without a load.
     double GetUsage();
 
 private:

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "CaptionRoom.h"
 #include "ExeDir.h"
 #include "ForceForegroundWindow.h"
 #include "InstallSettings.h"
@@ -69,6 +70,7 @@ TfrmMain::TfrmMain(WatchdogServices services, MainFormOptions options, QWidget *
       m_options(std::move(options))
 {
     setObjectName(QStringLiteral("frmMain"));
+    CaptionRoom::KeepWhole(this);
     setWindowTitle(QStringLiteral("Watchdog"));
     setWindowIcon(watchdogIcon());
 

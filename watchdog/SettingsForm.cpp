@@ -1,5 +1,6 @@
 #include "SettingsForm.h"
 
+#include "CaptionRoom.h"
 #include "ExeDir.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
@@ -62,6 +63,7 @@ TfrmSettings::TfrmSettings(WatchdogSettings &settings, QWidget *parent)
     : QDialog(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("frmSettings"));
+    CaptionRoom::KeepWhole(this);
     setWindowTitle(QStringLiteral("Настройки Watchdog"));
     setModal(true);
 

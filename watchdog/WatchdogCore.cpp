@@ -4,11 +4,15 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr qint64 kHourMs = 3600000;
 constexpr qint64 kDayMs = 24 * kHourMs;
+// The mean length of a month over the leap-year cycle of the Julian calendar.
+constexpr double kDaysPerMonth = 30.4375;
 
 const QString kProgramRestarting = QStringLiteral("Program restarting...");
 const QString kWindowsRestarting = QStringLiteral("Windows restarting...");
@@ -18,7 +22,7 @@ const QString kWindowsRestarting = QStringLiteral("Windows restarting...");
 WatchdogCore::WatchdogCore(const WatchdogSettings &settings, WatchdogServices services, QObject *parent)
     : QObject(parent),
       m_settings(settings),
-      m_rules(WithinDialogRanges(settings)),
+      m_rules(RuleSettings(settings)),
       m_services(std::move(services)),
       m_log(m_services.logFolder, m_services.clock, m_services.logFormat),
       m_cpuUsage(m_services.cpu)
@@ -73,8 +77,9 @@ void WatchdogCore::ApplySettings(const WatchdogSettings &settings)
         m_services.windows.Cancel();
         m_probeWaiting = false;
     }
+    m_checkDue = false;
     m_settings = settings;
-    m_rules = WithinDialogRanges(settings);
+    m_rules = RuleSettings(settings);
     m_programSeen = false;
     WriteLog(QStringLiteral("Settings changed"));
     resetCounters();
@@ -97,8 +102,13 @@ ProcessQuery WatchdogCore::programQuery() const
 
 void WatchdogCore::CheckTick()
 {
-    if (m_probeWaiting || m_restartWaiting)
+    if (m_restartWaiting)
         return;
+    if (m_probeWaiting) {
+        // Taken when the waiting test ends; however many fall due meanwhile, one is taken.
+        m_checkDue = true;
+        return;
+    }
     if (FindProcesses(programQuery(), m_services.processes).isEmpty()) {
         ++m_failures;
         WriteLog(QStringLiteral("Process ") + m_settings.ProcName + QStringLiteral(" not found!"));
@@ -113,6 +123,8 @@ void WatchdogCore::CheckTick()
     m_services.windows.Probe(m_settings.WindowName, [this](bool answering) {
         m_probeWaiting = false;
         windowTested(answering);
+        if (std::exchange(m_checkDue, false))
+            CheckTick();
     });
 }
 
@@ -172,11 +184,11 @@ bool WatchdogCore::periodicDue(const QDateTime &now) const
     case 3:
         return now.date().dayOfWeek() - 1 == m_rules.EveryDayOfWeek && elapsedMs / kDayMs >= 1;
     case 4: {
-        // By the calendar: the day (the month's last one when it is shorter) at least one calendar month
-        // after the last restart. Months counted as 30.4375 days skip a month after every 30-day one.
-        const QDate today = now.date();
-        const int day = qMin(m_rules.EveryDayOfMonth, today.daysInMonth());
-        return today.day() == day && today >= m_lastRestart.date().addMonths(1);
+        // Whole months of 30.4375 days over the whole days between: from the 10th of a 30-day month the
+        // 10th of the next is 30 days on, no whole month yet, and the restart waits for the month after.
+        const qint64 wholeDays = elapsedMs / kDayMs;
+        const auto wholeMonths = qint64(std::floor(double(wholeDays) / kDaysPerMonth));
+        return now.date().day() == m_rules.EveryDayOfMonth && wholeMonths >= 1;
     }
     default:
         return false;

@@ -47,8 +47,10 @@ public:
     // The end through the exit command or the system's request: "Watchdog stopped".
     void Stop();
 
-    // One check: process, window, the not-responding rules, one load sample and the load rules. Skipped
-    // while the previous check waits for its window test or a restart waits for the old program to end.
+    // One check: process, window, the not-responding rules, one load sample and the load rules. One that
+    // falls due while the previous check waits for its window test is taken as soon as that test ends
+    // (one for all that fell due meanwhile); one that falls due while a restart waits for the old
+    // program to end is skipped.
     void CheckTick();
     // The periodic restart, every 500 ms. Waits while a restart waits.
     void PeriodicTick();
@@ -73,6 +75,8 @@ public:
     int LoadCount() const { return m_loadCount; }
     QDateTime LastRestartTime() const { return m_lastRestart; }
     bool ProbeWaiting() const { return m_probeWaiting; }
+    // A check fell due while the window test waits.
+    bool CheckDue() const { return m_checkDue; }
     bool RestartWaiting() const { return m_restartWaiting; }
     const WatchdogLog &Log() const { return m_log; }
 
@@ -89,7 +93,7 @@ private:
     void resetCounters();
 
     WatchdogSettings m_settings;
-    // The settings as the rules use them: counts and thresholds within the dialog's ranges.
+    // The settings as the rules use them (RuleSettings).
     WatchdogSettings m_rules;
     WatchdogServices m_services;
     WatchdogLog m_log;
@@ -102,6 +106,7 @@ private:
     // would otherwise reboot the computer every few checks, from autostart, for ever.
     bool m_programSeen = false;
     bool m_probeWaiting = false;
+    bool m_checkDue = false;
     bool m_restartWaiting = false;
     QList<ProcessEntry> m_killed;
     qint64 m_restartDeadline = 0;

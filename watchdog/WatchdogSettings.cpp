@@ -27,6 +27,19 @@ WatchdogSettings WithinDialogRanges(const WatchdogSettings &settings)
     return s;
 }
 
+WatchdogSettings RuleSettings(const WatchdogSettings &settings)
+{
+    using namespace WatchdogRanges;
+    WatchdogSettings s = settings;
+    s.ProgramNotRespondingCount = std::max(s.ProgramNotRespondingCount, kMinCount);
+    s.ComputerNotRespondingCount = std::max(s.ComputerNotRespondingCount, kMinCount);
+    s.MaxCpuUsage = std::max(s.MaxCpuUsage, kMinCpuUsage);
+    s.MaxCpuUsageCount = std::max(s.MaxCpuUsageCount, kMinCount);
+    s.EveryHour = std::max(s.EveryHour, kMinEvery);
+    s.EveryDay = std::max(s.EveryDay, kMinEvery);
+    return s;
+}
+
 QString WatchdogSettingsFile()
 {
     return ExePath(QStringLiteral("watchdog.ini"));

@@ -31,8 +31,7 @@ struct WatchdogSettings
     bool operator==(const WatchdogSettings &) const = default;
 };
 
-// The ranges the settings dialog edits. A value read from the file is used within them (nearest bound):
-// a count of 0 or a threshold of 0 % would act at every check.
+// The ranges the settings dialog edits; it shows a value read from the file within them (nearest bound).
 namespace WatchdogRanges {
 constexpr int kMinIntervalSeconds = 1, kMaxIntervalSeconds = 600;
 constexpr int kMinCount = 1, kMaxCount = 1000;
@@ -45,6 +44,12 @@ constexpr int kMinDayOfMonth = 1, kMaxDayOfMonth = 31;
 // The settings with every count, threshold and periodic value brought into the dialog's range; the
 // texts, the switches, the interval and the periodic type stay as they are.
 WatchdogSettings WithinDialogRanges(const WatchdogSettings &settings);
+
+// The settings as the watchdog's rules use them: the values as read, whatever the dialog's ranges,
+// except those that would make a rule act at every check or tick, which act at the dialog's lower
+// bound: a count, a load threshold or a period in hours or days of 0 or less. (A weekday or a day of
+// the month outside the calendar is simply never due.)
+WatchdogSettings RuleSettings(const WatchdogSettings &settings);
 
 // `<exe dir>/watchdog.ini`.
 QString WatchdogSettingsFile();

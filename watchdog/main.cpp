@@ -1,4 +1,5 @@
 // The watchdog program: supervises the station from the tray.
+#include "ApplicationLook.h"
 #include "ExeDir.h"
 #include "MainForm.h"
 #include "SystemRebooter.h"
@@ -16,6 +17,7 @@ namespace {
 int WatchdogMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    ApplicationLook::Init();
     QLocale::setDefault(QLocale::system());
     QCoreApplication::setApplicationName(TfrmMain::kApplicationTitle);
     // The window is hidden and shown again; only "Выход" ends the program.

@@ -3,6 +3,10 @@
 #include "Cp1251.h"
 #include "DelphiFormat.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
 
 // Looks like "<", written in its place wherever a caption would otherwise open a tag of the block.
@@ -107,4 +111,86 @@ FrameCommentFields ReadFrameComment(const uchar *frame, qsizetype size)
     if (elementText(text, "<DateTime>", "</DateTime>", &value))
         fields.dateTime = fromCp1251(value);
     return fields;
+}
+
+namespace {
+
+// What reading a locale's "c" form depends on: its patterns, and the separators, names and markers they
+// write, seen in a time of every month (of every weekday, before and after noon).
+QString formKey(const QString &pattern, const QLocale &locale)
+{
+    QStringList parts = {pattern};
+    for (int month = 1; month <= 12; ++month)
+        parts << FormatDateTime(pattern, QDateTime(QDate(2001, month, month + 2), QTime(month * 2 - 1, 0)), locale);
+    return parts.join(QChar(0x1F));
+}
+
+// A pattern of the formatter's language as literal text.
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+FrameTimeReader::Form FrameTimeReader::formOf(const QLocale &locale)
+{
+    // The date and the time spelled out once, so that a reading does not ask the locale for them again;
+    // "c" writes the blank between them as it stands.
+    const QString date = ShortDatePattern(locale);
+    return {locale, date + quoted(QStringLiteral(" ")) + LongTimePattern(locale), date};
+}
+
+bool FrameTimeReader::read(const Form &form, const QString &text, QDateTime *time)
+{
+    return TryParseDateTime(text, form.withTime, form.locale, time)
+        || TryParseDateTime(text, form.dateOnly, form.locale, time);
+}
+
+FrameTimeReader::FrameTimeReader(const QLocale &preferred)
+{
+    // The station's usual locales come before the rest, whose forms may read a text in another way
+    // (the day taken for the month).
+    for (const QLocale &locale : {preferred, QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        if (std::none_of(m_first.begin(), m_first.end(), [&](const Form &form) { return form.locale == locale; }))
+            m_first.push_back(formOf(locale));
+    }
+}
+
+bool FrameTimeReader::Read(const QString &text, QDateTime *time)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    if (m_last && read(*m_last, t, time))
+        return true;
+    for (const Form &form : m_first) {
+        if (read(form, t, time)) {
+            m_last = form;
+            return true;
+        }
+    }
+    if (!m_othersMade) {
+        m_othersMade = true;
+        QSet<QString> forms;
+        for (const Form &form : m_first)
+            forms.insert(formKey(form.withTime, form.locale));
+        const QList<QLocale> all = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+        for (const QLocale &locale : all) {
+            Form form = formOf(locale);
+            const QString key = formKey(form.withTime, locale);
+            if (!forms.contains(key)) {
+                forms.insert(key);
+                m_others.push_back(std::move(form));
+            }
+        }
+    }
+    for (const Form &form : m_others) {
+        if (read(form, t, time)) {
+            m_last = form;
+            return true;
+        }
+    }
+    return false;
 }

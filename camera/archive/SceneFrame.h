@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 // The comment block that every recorded frame carries: one line of elements
 // <FrameData>[<Caption>...</Caption>]<Orientation>n</Orientation><DateTime>...</DateTime></FrameData>
 // in Windows-1251, placed as a JPEG comment segment right after the frame's start-of-image marker.
@@ -47,3 +50,33 @@ struct FrameCommentFields
 // first "<Caption>" and the next "</Caption>"; the orientation the trimmed text between
 // "<Orientation>" and "</Orientation>", the time likewise. Nothing outside the block is read.
 FrameCommentFields ReadFrameComment(const uchar *frame, qsizetype size);
+
+// Reads the recorded times of frame comments. The recorder wrote them in the "c" form of its machine's
+// regional settings, which the reader cannot know: it tries the form that read the last time, then the
+// given locale's form, C's, Russia's and the United States', then every other locale's. A scene's frames
+// come from one recorder, so once a form has read a time it is tried first from then on.
+class FrameTimeReader
+{
+public:
+    explicit FrameTimeReader(const QLocale &preferred = QLocale());
+
+    // False when no form reads the text.
+    bool Read(const QString &text, QDateTime *time);
+
+private:
+    // A locale's "c" form, with the time and without it (at midnight).
+    struct Form
+    {
+        QLocale locale;
+        QString withTime;
+        QString dateOnly;
+    };
+    static Form formOf(const QLocale &locale);
+    static bool read(const Form &form, const QString &text, QDateTime *time);
+
+    std::vector<Form> m_first;
+    // Every other locale whose form differs from those before it, made when first needed.
+    std::vector<Form> m_others;
+    bool m_othersMade = false;
+    std::optional<Form> m_last;
+};

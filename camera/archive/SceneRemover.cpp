@@ -4,9 +4,11 @@
 #include "DelphiFormat.h"
 #include "util/FilesUtils.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -82,13 +84,28 @@ void TSceneRemover::run()
 
 bool TSceneRemover::pause()
 {
+    return pausePoint() && settle();
+}
+
+bool TSceneRemover::pausePoint()
+{
     if (m_pauseObserver)
         m_pauseObserver();
     if (m_stop.load())
         return false;
+    ++m_pausesOwed;
+    return true;
+}
+
+bool TSceneRemover::settle()
+{
+    const int owed = std::exchange(m_pausesOwed, 0);
     QMutexLocker lock(&m_lock);
-    if (m_pauseMs > 0 && !m_stop.load())
-        m_wake.wait(&m_lock, m_pauseMs);
+    if (owed > 0 && m_pauseMs > 0) {
+        const QDeadlineTimer deadline(qint64(m_pauseMs) * owed);
+        while (!m_stop.load() && !deadline.hasExpired())
+            m_wake.wait(&m_lock, deadline);
+    }
     return !m_stop.load();
 }
 
@@ -102,32 +119,44 @@ QString TSceneRemover::relativeOf(const QString &path) const
     return path.mid(m_cycleFolder.size());
 }
 
-bool TSceneRemover::scanFolder(const QString &relative)
+bool TSceneRemover::scanFolder(const QString &relative, const ConfinedTree::OpenFolder *parent)
 {
+    // The folder is read when the pauses of the entries before it are over.
+    if (!settle())
+        return false;
+    ConfinedTree::OpenFolder folder = parent ? parent->Sub(relative.mid(relative.lastIndexOf(QLatin1Char('/')) + 1))
+                                             : ConfinedTree::OpenFolder::Root(m_cycleFolder);
     std::vector<ConfinedTree::Entry> entries;
-    if (!ConfinedTree::ListFolder(m_cycleFolder, relative, &entries))
+    if (!folder.List(&entries))
         return true;
     // The order a Windows volume lists names in, which the rules' "first found" depends on.
     std::sort(entries.begin(), entries.end(), [](const ConfinedTree::Entry &a, const ConfinedTree::Entry &b) {
         const int c = a.name.compare(b.name, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.name < b.name;
     });
-    // The listing's own "." and ".." entries take their pauses too.
-    if (!pause() || !pause())
+    // The listing's own "." and ".." entries take their pauses too. The entries were all read above, so
+    // their pauses are owed rather than taken one by one: the waits between two looks at the disk add up
+    // to one, and the thread wakes once instead of once per entry, with each look at the same moment.
+    if (!pausePoint() || !pausePoint())
         return false;
     const QString prefix = relative.isEmpty() ? QString() : relative + QLatin1Char('/');
     for (const ConfinedTree::Entry &entry : entries) {
         if (entry.isFolder) {
-            if (!scanFolder(prefix + entry.name))
+            if (!scanFolder(prefix + entry.name, &folder))
                 return false;
         } else {
             m_files.append(fullPath(prefix + entry.name));
             m_total += qint64(entry.size);
         }
-        if (!pause())
+        if (!pausePoint())
             return false;
     }
-    // Succeeds only for an empty folder: folders emptied by deletions go one pass later.
+    // Succeeds only for an empty folder: folders emptied by deletions go one pass later. A folder that
+    // held entries when it was listed and has not changed since is not empty, and is not asked.
+    if (folder.HeldEntriesWhenListed())
+        return true;
+    if (!settle())
+        return false;
     ConfinedTree::RemoveEmptyFolder(m_cycleFolder, relative);
     return true;
 }
@@ -154,9 +183,17 @@ TSceneRemover::Outcome TSceneRemover::deleteScene(const QString &path, QString *
     return left ? Outcome::Failed : Outcome::Skipped;
 }
 
-bool TSceneRemover::inUse(const QString &path) const
+bool TSceneRemover::inUse(const QString &path)
 {
-    return ConfinedTree::FileInUse(m_cycleFolder, relativeOf(path));
+    // The files of one folder come one after another: the folder is entered once for all of them.
+    const QString relative = relativeOf(path);
+    const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : relative.left(slash);
+    if (!m_rulesFolder.IsOpen() || folder != m_rulesFolderPath) {
+        m_rulesFolder = ConfinedTree::OpenFolder::At(m_cycleFolder, folder);
+        m_rulesFolderPath = folder;
+    }
+    return m_rulesFolder.FileInUse(relative.mid(slash + 1));
 }
 
 bool TSceneRemover::deleteAndReport(const QString &path, DeletionReason reason)
@@ -176,12 +213,13 @@ bool TSceneRemover::deleteAndReport(const QString &path, DeletionReason reason)
 
 bool TSceneRemover::RunCycle()
 {
+    m_rulesFolder = {};
     m_files.clear();
     m_total = 0;
     m_cycleFolder = Folder();
-    if (!m_cycleFolder.isEmpty() && !scanFolder(QString()))
+    if (!m_cycleFolder.isEmpty() && !scanFolder(QString(), nullptr))
         return false;
-    if (m_stop.load())
+    if (!settle())
         return false;
     emit SceneUsedSpace(m_total);
 
@@ -196,12 +234,16 @@ bool TSceneRemover::RunCycle()
         if (m_stop.load())
             return false;
         const QDateTime made = m_probes.creationTime(file);
-        if (made.isValid() && !inUse(file)) {
+        const bool old =
+            made.isValid() && UseMaxSceneAge() && MillisecondsBetween(made, m_clock.now()) / kMsPerDay >= MaxSceneAge();
+        // Whether a file is held open matters only to one the age rule takes or one older than the oldest
+        // so far: most files are neither, and asking costs a few system calls a file.
+        if (made.isValid() && (old || oldest.isEmpty() || oldestTime > made) && !inUse(file)) {
             if (oldest.isEmpty()) {
                 oldest = file;
                 oldestTime = made;
             }
-            if (UseMaxSceneAge() && MillisecondsBetween(made, m_clock.now()) / kMsPerDay >= MaxSceneAge()) {
+            if (old) {
                 if (!deleteAndReport(file, SceneAge))
                     return false;
                 // The deletion may have taken the oldest file's own name.

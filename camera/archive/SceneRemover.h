@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "ConfinedTree.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -26,6 +27,12 @@
 // part in the rules and is not reported: each report says what was done or failed to be done. A free
 // space that cannot be read deletes nothing: the free-space rule is skipped for that pass, and the first
 // pass of such a run reports it once.
+//
+// What it costs: the pauses throttle a pass to one entry or rule test per pause, whatever the processor;
+// between them the work is kept to what the pass must look at. Each folder is opened once a pass and
+// listed through its own descriptor; the pauses owed for entries already listed are waited in one go
+// before the next look at the disk; a folder that still holds what it was listed with is not asked to
+// go; whether a file is held open is asked only where the answer decides something.
 //
 // How the owner (the camera control, on the GUI thread) drives it:
 //   auto *remover = new TSceneRemover(clock, owner);   // lives on the owner's thread
@@ -114,13 +121,16 @@ protected:
     void run() override;
 
 private:
-    // False when a stop was asked.
+    // False when a stop was asked. A pause point owes a pause; settle() takes the pauses owed in one wait.
     bool pause();
-    bool scanFolder(const QString &relative);
+    bool pausePoint();
+    bool settle();
+    // The folder at `relative`, opened from its parent's (the root's without one).
+    bool scanFolder(const QString &relative, const ConfinedTree::OpenFolder *parent);
     enum class Outcome { Deleted, Failed, Skipped };
     // Skipped: the scene is held open, or both its files are gone. Deleted: `deleted` names the file.
     Outcome deleteScene(const QString &path, QString *deleted);
-    bool inUse(const QString &path) const;
+    bool inUse(const QString &path);
     // Deletes and reports; false when a stop was asked meanwhile.
     bool deleteAndReport(const QString &path, DeletionReason reason);
     QString relativeOf(const QString &path) const;
@@ -149,4 +159,7 @@ private:
     QStringList m_files;
     qint64 m_total = 0;
     bool m_freeSpaceUnknown = false;
+    int m_pausesOwed = 0;
+    ConfinedTree::OpenFolder m_rulesFolder;  // the folder of the last file the rules looked at
+    QString m_rulesFolderPath;
 };

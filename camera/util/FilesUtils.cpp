@@ -175,11 +175,14 @@ QDateTime GetFileCreationTime(const QString &path)
 
 QDateTime FileCreationTime(const QString &path)
 {
-    const QDateTime made = FileSystem::BirthTime(path);
-    if (!made.isValid())
+    const std::optional<qint64> made = FileSystem::BirthTime(path);
+    if (!made)
         return {};
-    const QDateTime local = made.toLocalTime();
-    const QTime t = local.time();
-    // A DOS time counts seconds in steps of two.
-    return QDateTime(local.date(), QTime(t.hour(), t.minute(), t.second() - t.second() % 2));
+    // A DOS time counts seconds in steps of two. Local time lies an even number of seconds from UTC, so the
+    // step is taken on the moment itself: one conversion to local time (the retention thread asks for every
+    // file of a camera's folder), and no second one from the local fields, which a repeated hour would
+    // make ambiguous.
+    constexpr qint64 kStepMs = 2000;
+    const qint64 into = ((*made % kStepMs) + kStepMs) % kStepMs;
+    return QDateTime::fromMSecsSinceEpoch(*made - into);
 }

@@ -1,5 +1,6 @@
 #include "dialogs/DialogHeader.h"
 
+#include "CaptionRoom.h"
 #include "services/ConfigIcons.h"
 
 #include <QDialog>
@@ -52,6 +53,7 @@ void SetUpDialogFrame(QWidget *dialog, const QString &caption, int width, int he
     dialog->setWindowTitle(caption);
     dialog->setFixedSize(width, height);
     dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    CaptionRoom::KeepWhole(dialog);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         dialog->move(area.center() - QPoint(width / 2, height / 2));

@@ -1,6 +1,7 @@
 #include "main/MainForm.h"
 
 #include "AboutBox.h"
+#include "CaptionRoom.h"
 #include "dialogs/NewCam.h"
 #include "dialogs/NewNamedFile.h"
 #include "dialogs/NewView.h"
@@ -113,6 +114,7 @@ TfrmMain::TfrmMain(Options options, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Конфигуратор программы Orbisentry"));
+    CaptionRoom::KeepWhole(this);
     if (!m_options.runDialog)
         m_options.runDialog = [](QDialog &dialog) { return dialog.exec(); };
     if (!m_options.screenFileAccepted)

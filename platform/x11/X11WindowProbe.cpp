@@ -64,6 +64,9 @@ struct X11WindowProbe::Connection
 X11WindowProbe::X11WindowProbe(int hungTimeoutMs, QObject *parent) : QObject(parent), m_hungTimeoutMs(hungTimeoutMs)
 {
     m_timeout.setSingleShot(true);
+    // Never early: a window found silent when the bound runs out is silent for the whole bound, and
+    // the next test of it needs no wait.
+    m_timeout.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timeout, &QTimer::timeout, this, [this] { finish(false); });
 }
 
@@ -98,6 +101,8 @@ bool X11WindowProbe::connect()
 
 void X11WindowProbe::disconnect()
 {
+    // An answer to the open ping would come on the old connection.
+    forgetOpenPing();
     m_connection.reset();
 }
 
@@ -108,7 +113,7 @@ void X11WindowProbe::Probe(const QString &title, Done done)
         done(false);
         return;
     }
-    // Events that came with the replies so far are of no interest; what counts comes after the ping.
+    // Answers that came meanwhile close the open ping; what counts for a new one comes after it.
     readEvents();
     Connection &c = *m_connection;
     const xcb_window_t window = X11Windows::FindTopLevelWindow(c.xcb, title);
@@ -118,6 +123,17 @@ void X11WindowProbe::Probe(const QString &title, Done done)
     }
     if (!c.takesPing(window)) {
         done(!xcb_connection_has_error(c.xcb));
+        return;
+    }
+    if (window == m_window && m_pingSent.isValid()) {
+        // The window has not answered the last ping yet.
+        const qint64 silentMs = m_pingSent.elapsed();
+        if (silentMs >= m_hungTimeoutMs) {
+            done(false);
+            return;
+        }
+        m_done = std::move(done);
+        m_timeout.start(int(m_hungTimeoutMs - silentMs));
         return;
     }
     m_window = window;
@@ -135,6 +151,7 @@ void X11WindowProbe::Probe(const QString &title, Done done)
     const xcb_void_cookie_t cookie =
         xcb_send_event(c.xcb, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ping));
     m_pingSequence = cookie.sequence;
+    m_pingSent.start();
     xcb_flush(c.xcb);
     m_done = std::move(done);
     m_timeout.start(m_hungTimeoutMs);
@@ -144,7 +161,12 @@ void X11WindowProbe::Cancel()
 {
     m_timeout.stop();
     m_done = nullptr;
+}
+
+void X11WindowProbe::forgetOpenPing()
+{
     m_window = 0;
+    m_pingSent.invalidate();
 }
 
 void X11WindowProbe::readEvents()
@@ -156,12 +178,13 @@ void X11WindowProbe::readEvents()
     bool gone = false;
     while (xcb_generic_event_t *raw = xcb_poll_for_event(xcb)) {
         const auto event = reply(raw);
-        if (!m_done)
+        if (!m_pingSent.isValid())
             continue;
         const uint8_t type = event->response_type & 0x7F;
-            if (type == XCB_CLIENT_MESSAGE) {
+        if (type == XCB_CLIENT_MESSAGE) {
             const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event.get());
-            // The answer is the ping itself, sent back: the same window and the same time stamp.
+            // The answer is the ping itself, sent back: the same window and the same time stamp. It
+            // counts also when it comes while no test waits.
             if (message->type == m_connection->wmProtocols && message->format == 32
                 && message->data.data32[0] == m_connection->netWmPing && message->data.data32[1] == m_timestamp
                 && message->data.data32[2] == m_window)
@@ -172,9 +195,12 @@ void X11WindowProbe::readEvents()
                 gone = true;
         }
     }
+    if (answered || gone)
+        forgetOpenPing();
     if (xcb_connection_has_error(xcb)) {
         // The display went away; the next test connects again.
         m_connection->notifier->setEnabled(false);
+        forgetOpenPing();
         finish(false);
         return;
     }

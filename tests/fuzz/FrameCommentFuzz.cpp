@@ -1,7 +1,8 @@
 // Fuzz target for the comment block every recorded frame carries: whatever the titles text, the block
 // must read back as one <FrameData> element with the caption, orientation and time elements in place,
 // the caption must not open or close any of the block's elements, it must keep the titles text (bar the
-// characters Windows-1251 lacks and the neutralised "<"), and the segment's length must match.
+// characters Windows-1251 lacks and the neutralised "<"), the segment's length must match, and the time
+// must read back whatever locale the reader tries first.
 //
 // Input: flags (bit 0 titles recorded, bit 1 text as UTF-16), 4 bytes orientation, 6 bytes time, text.
 #include "archive/SceneFrame.h"
@@ -95,6 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     at += orientationElement.size();
     const qsizetype close = findTag(block, at);
     if (close < 0 || block.mid(close) != "</DateTime></FrameData>" || close == at)
+        __builtin_trap();
+
+    // The time reads back to the second, also where another locale's form is tried first; any other
+    // text reads as nothing or as a valid time.
+    FrameTimeReader times(QLocale::c());
+    QDateTime read;
+    if (!times.Read(fromCp1251(block.mid(at, close - at)), &read) || read.date() != comment.time.date()
+        || read.time() != QTime(comment.time.time().hour(), comment.time.time().minute(), comment.time.time().second()))
+        __builtin_trap();
+    // One reader for every other text, so that every locale's form is made once.
+    static FrameTimeReader anyText;
+    if (anyText.Read(comment.caption, &read) && !read.isValid())
         __builtin_trap();
     return 0;
 }

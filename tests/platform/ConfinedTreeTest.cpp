@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -119,6 +121,85 @@ TEST_F(ConfinedTreeTest, OnlyEmptyFoldersAndTheRootGo)
     EXPECT_TRUE(ConfinedTree::RemoveEmptyFolder(m_root + QStringLiteral("/"), QString()));
     EXPECT_FALSE(QFileInfo::exists(m_root));
     EXPECT_FALSE(ConfinedTree::RemoveEmptyFolder(QString(), QString()));
+}
+
+TEST_F(ConfinedTreeTest, AnOpenFolderListsAndAsksAsThePathsDo)
+{
+    ASSERT_TRUE(QFile::link(m_outside.path(), m_root + QStringLiteral("/link")));
+    ConfinedTree::OpenFolder root = ConfinedTree::OpenFolder::Root(m_root);
+    std::vector<ConfinedTree::Entry> entries;
+    ASSERT_TRUE(root.List(&entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, QStringLiteral("sub"));
+    EXPECT_FALSE(root.Sub(QStringLiteral("link")).IsOpen());
+    for (const char *name : {"", ".", "..", "sub/..", "missing"})
+        EXPECT_FALSE(root.Sub(QString::fromLatin1(name)).IsOpen()) << name;
+    EXPECT_FALSE(ConfinedTree::OpenFolder::At(m_root, QStringLiteral("link")).IsOpen());
+
+    ConfinedTree::OpenFolder sub = root.Sub(QStringLiteral("sub"));
+    ASSERT_TRUE(sub.List(&entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, QStringLiteral("x.dat"));
+    EXPECT_EQ(entries[0].size, 6u);
+    ASSERT_TRUE(sub.List(&entries)) << "listed again from the beginning";
+    EXPECT_EQ(entries.size(), 1u);
+
+    EXPECT_FALSE(sub.FileInUse(QStringLiteral("x.dat")));
+    {
+        SharedFile file;
+        ASSERT_TRUE(file.Open(m_root + QStringLiteral("/sub/x.dat")));
+        EXPECT_TRUE(sub.FileInUse(QStringLiteral("x.dat")));
+        EXPECT_TRUE(ConfinedTree::OpenFolder::At(m_root, QStringLiteral("sub")).FileInUse(QStringLiteral("x.dat")));
+        EXPECT_FALSE(sub.FileInUse(QStringLiteral("../sub/x.dat")));
+    }
+    EXPECT_FALSE(sub.FileInUse(QStringLiteral("x.dat")));
+    EXPECT_FALSE(ConfinedTree::OpenFolder().FileInUse(QStringLiteral("x.dat")));
+}
+
+// A walk skips asking to remove a folder it knows cannot be empty; whatever changed the folder since it
+// was listed makes it ask again.
+TEST_F(ConfinedTreeTest, AFolderUnchangedSinceItWasListedWithEntriesHoldsThem)
+{
+    const QString sub = m_root + QStringLiteral("/sub");
+    const struct
+    {
+        const char *name;
+        std::function<bool()> change;
+        bool held;
+    } cases[] = {
+        {"unchanged", [] { return true; }, true},
+        {"a file written to", [&] {
+             QFile file(sub + QStringLiteral("/x.dat"));
+             return file.open(QIODevice::Append) && file.write("more") == 4;
+         }, true},
+        {"a file removed", [&] { return QFile::remove(sub + QStringLiteral("/x.dat")); }, false},
+        {"a file added", [&] { return QFile(sub + QStringLiteral("/y.dat")).open(QIODevice::WriteOnly); }, false},
+        {"a file renamed", [&] { return QFile::rename(sub + QStringLiteral("/x.dat"), sub + QStringLiteral("/z.dat")); }, false},
+        {"a folder made", [&] { return QDir().mkdir(sub + QStringLiteral("/d")); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(sub).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(sub));
+        write(sub + QStringLiteral("/x.dat"), "inside");
+        ConfinedTree::OpenFolder folder = ConfinedTree::OpenFolder::At(m_root, QStringLiteral("sub"));
+        EXPECT_FALSE(folder.HeldEntriesWhenListed()) << "not listed yet";
+        std::vector<ConfinedTree::Entry> entries;
+        ASSERT_TRUE(folder.List(&entries));
+        ASSERT_TRUE(c.change());
+        EXPECT_EQ(folder.HeldEntriesWhenListed(), c.held);
+    }
+    // An empty folder, and one holding only what a listing leaves out.
+    QDir(sub).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(sub));
+    ConfinedTree::OpenFolder empty = ConfinedTree::OpenFolder::At(m_root, QStringLiteral("sub"));
+    std::vector<ConfinedTree::Entry> entries;
+    ASSERT_TRUE(empty.List(&entries));
+    EXPECT_FALSE(empty.HeldEntriesWhenListed());
+    ASSERT_TRUE(QFile::link(m_outside.path(), sub + QStringLiteral("/link")));
+    ASSERT_TRUE(empty.List(&entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(empty.HeldEntriesWhenListed());
 }
 
 TEST(SharedFile, WritesReadsAndKeepsContent)

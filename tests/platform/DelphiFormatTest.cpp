@@ -147,3 +147,62 @@ TEST(DateTexts, ReadAndWriteInTheGivenForm)
     ASSERT_TRUE(TryStrToDateTime(QStringLiteral("31.12.2011 07:05:09.042"), fixed, &dt));
     EXPECT_EQ(dt, kMoment);
 }
+
+TEST(ParseDateTime, ReadsBackWhatEveryLocaleWrites)
+{
+    // A date-time of each kind: single-digit day and month, after noon, a last day, midnight (whose
+    // "c" form has no time), noon.
+    const QDateTime moments[] = {
+        QDateTime(QDate(2026, 12, 18), QTime(7, 59, 36)), QDateTime(QDate(2024, 3, 4), QTime(15, 2, 3)),
+        QDateTime(QDate(2011, 12, 31), QTime(23, 59, 59)), QDateTime(QDate(2030, 1, 9), QTime(0, 0)),
+        QDateTime(QDate(2025, 6, 30), QTime(12, 0, 1)), QDateTime(QDate(2025, 6, 30), QTime(0, 30, 0)),
+    };
+    const QList<QLocale> locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(locales.size(), 100);
+    QStringList unread;
+    for (const QLocale &locale : locales) {
+        for (const QDateTime &moment : moments) {
+            const QString text = FormatDateTime(QStringLiteral("c"), moment, locale);
+            QDateTime read;
+            if (!TryParseDateTime(text, QStringLiteral("c"), locale, &read) || read != moment)
+                unread << locale.name() + QStringLiteral(": ") + text + QStringLiteral(" -> ") + read.toString(Qt::ISODate);
+        }
+    }
+    EXPECT_TRUE(unread.isEmpty()) << unread.size() << " not read back, e.g. " << unread.mid(0, 10).join(QStringLiteral("; ")).toStdString();
+}
+
+TEST(ParseDateTime, PatternsAndTextsOfOtherForms)
+{
+    const QLocale c = QLocale::c();
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const struct { const char *text; const char *pattern; QLocale locale; QDateTime expected; } read[] = {
+        {"18 Dec 2026 07:59:36", "c", c, QDateTime(QDate(2026, 12, 18), QTime(7, 59, 36))},
+        {"18.12.2026 07:59:36", "c", russian, QDateTime(QDate(2026, 12, 18), QTime(7, 59, 36))},
+        {"18.12.2026", "c", russian, QDateTime(QDate(2026, 12, 18), QTime(0, 0))},
+        {"31-12-2011-07-05-09(042)", "dd-mm-yyyy-hh-nn-ss(zzz)", c, kMoment},
+        {"2011-12-31 7:05 pm", "yyyy-mm-dd h:nn am/pm", c, QDateTime(QDate(2011, 12, 31), QTime(19, 5))},
+        {"2011-12-31 12:05 am", "yyyy-mm-dd h:nn am/pm", c, QDateTime(QDate(2011, 12, 31), QTime(0, 5))},
+        {"31 December 11 mm", "d mmmm yy 'mm'", c, QDateTime(QDate(2011, 12, 31), QTime(0, 0))},
+    };
+    for (const auto &r : read) {
+        QDateTime value;
+        EXPECT_TRUE(TryParseDateTime(QString::fromUtf8(r.text), QLatin1String(r.pattern), r.locale, &value)) << r.text;
+        EXPECT_EQ(value, r.expected) << r.text;
+    }
+    const struct { const char *text; const char *pattern; QLocale locale; } refused[] = {
+        {"", "c", c},
+        {"18 Dec 2026 07:59:36", "c", russian},       // another locale's form
+        {"18.12.2026 07:59:36", "c", c},
+        {"31.02.2026 07:59:36", "c", russian},        // no such day
+        {"18.12.2026 24:00:00", "c", russian},
+        {"18.12.2026 07:59:36 x", "c", russian},      // more than the form
+        {"18.12.2026 7:59:36", "c", russian},         // hours of two digits
+        {"18.12.26 07:59:36", "c", russian},
+        {"2011-12-31 13:05 pm", "yyyy-mm-dd h:nn am/pm", c},
+        {"18 dec 2026 07:59:36", "c", c},             // names as the locale writes them
+    };
+    for (const auto &r : refused) {
+        QDateTime value;
+        EXPECT_FALSE(TryParseDateTime(QString::fromUtf8(r.text), QLatin1String(r.pattern), r.locale, &value)) << r.text;
+    }
+}

@@ -139,6 +139,42 @@ TEST_F(IndexRebuildTest, ARecordedSceneGetsTheRecordersOffsetsAndTimesWithinTheR
     EXPECT_EQ(stills(6), QStringLiteral("1 2 3 4 5 6"));
 }
 
+TEST_F(IndexRebuildTest, TimesRecordedUnderOneLocaleAreReadUnderAnother)
+{
+    // Past noon, on a day above 12, and an hour after midnight two days later: the forms of the three
+    // locales tell day from month and morning from afternoon.
+    const std::vector<RecordedFrame> frames = {{1, 0}, {2, 400}, {3, 800}, {4, 1200}, {5, 5 * 3600000 + 7777},
+                                               {6, 5 * 3600000 + 8500}, {7, 63 * 3600000 + 125}};
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia),
+                               QLocale(QLocale::English, QLocale::UnitedStates)};
+    const QLocale testDefault;
+    for (const QLocale &recording : locales) {
+        QLocale::setDefault(recording);
+        const QString recorded = WriteScene(dir.filePath(QStringLiteral("rec_") + recording.name()), QStringLiteral("13-00-00 (000)"), frames);
+        QLocale::setDefault(testDefault);
+        const std::vector<Record> original = readIndex(SceneFilePair(recorded).indexFileName);
+        ASSERT_EQ(original.size(), frames.size());
+        for (const QLocale &rebuilding : locales) {
+            SCOPED_TRACE(QStringLiteral("recorded under %1, rebuilt under %2").arg(recording.name(), rebuilding.name()).toStdString());
+            QLocale::setDefault(rebuilding);
+            IndexRebuild::Options options;
+            options.locale = rebuilding;
+            const IndexRebuild::Result result = rebuild(QStringLiteral("copy"), ReadAll(recorded), options);
+            QLocale::setDefault(testDefault);
+            ASSERT_EQ(result, IndexRebuild::Result::Done);
+            const std::vector<Record> rebuilt = readIndex(indexFile());
+            ASSERT_EQ(rebuilt.size(), original.size());
+            for (size_t i = 0; i < rebuilt.size(); ++i) {
+                EXPECT_EQ(rebuilt[i].offset, original[i].offset);
+                EXPECT_LT(qAbs(rebuilt[i].time.msecsTo(original[i].time)), 1000)
+                    << "record " << i << ": " << rebuilt[i].time.toString(Qt::ISODateWithMs).toStdString() << " for "
+                    << original[i].time.toString(Qt::ISODateWithMs).toStdString();
+            }
+            QFile::remove(indexFile());
+        }
+    }
+}
+
 TEST_F(IndexRebuildTest, DamagedDataFiles)
 {
     const QByteArray p1 = NumberedJpeg(1), p2 = NumberedJpeg(2), p3 = NumberedJpeg(3);

@@ -1,3 +1,4 @@
+#include "CaptionRoom.h"
 #include "DelphiFormat.h"
 #include "DropFiles.h"
 #include "FakeClock.h"
@@ -180,7 +181,8 @@ TEST_F(MainFormTest, ActionsAtStartAfterOpenAndAfterClose)
 TEST_F(MainFormTest, WindowMenusAndToolbarAtStart)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Reelwatcher"));
-    EXPECT_EQ(form->size(), QSize(330, 404));
+    // 330 x 404, or as wide as the menu bar needs where the desktop's font is wider.
+    EXPECT_EQ(form->size(), QSize(qMax(330, CaptionRoom::MenuBarWidth(form->menuBar())), 404));
     EXPECT_GE(form->Player()->width(), 320);
     EXPECT_GE(form->Player()->height(), 240);
     for (const char *name : {"lblTime", "lblStart", "lblEnd"})

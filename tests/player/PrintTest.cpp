@@ -5,8 +5,14 @@
 #include "PrinterAccess.h"
 #include "PrintLayout.h"
 #include "Printers.h"
+#include "ScopedEnv.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QTimer>
 #include <QDir>
 #include <QImage>
 #include <QPrinter>
@@ -77,19 +83,52 @@ private:
 
 class PrintTest : public MainFormFixture
 {
+protected:
+    // A scene whose picture is the colour bars, shown without titles.
+    QString barsScene()
+    {
+        TCamImage bars;
+        bars.SetSize(320, 240);
+        CamPicture::DrawColourBars(bars);
+        QByteArray jpeg;
+        EXPECT_TRUE(EncodeJpegBgrBottomUp(bars.Bits(), 320, 240, bars.Stride(), 100, &jpeg));
+        options.settings->ShowTitles = false;
+        return playertest::WriteScene(dir.filePath(QStringLiteral("scenes")), QStringLiteral("bars"),
+                                      {{1, 0, {}, 1, jpeg}, {2, 40, {}, 1, jpeg}});
+    }
+
+    // The printed page, rendered back at the screen's resolution, shows the picture as large as on the
+    // screen, with its seven bars.
+    void expectBarsPrinted(const QString &pdf)
+    {
+        QProcess render;
+        const QString png = dir.filePath(QStringLiteral("page"));
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                  QString::number(form->logicalDpiX()), QStringLiteral("-singlefile"), pdf, png});
+        ASSERT_TRUE(render.waitForFinished(60000));
+        ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        const QImage page(png + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        QRect picture;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.pixel(x, y) != qRgb(255, 255, 255))
+                    picture |= QRect(x, y, 1, 1);
+        EXPECT_NEAR(picture.width(), 320, 3);
+        EXPECT_NEAR(picture.height(), 240, 3);
+        const QColor expected[] = {Qt::blue, Qt::cyan, Qt::yellow, Qt::green, QColor(255, 128, 64), Qt::red, Qt::magenta};
+        for (int i = 0; i < 7; ++i) {
+            const QRgb seen = page.pixel(picture.left() + picture.width() * (2 * i + 1) / 14, picture.center().y());
+            EXPECT_NEAR(qRed(seen), expected[i].red(), 24) << "bar " << i;
+            EXPECT_NEAR(qGreen(seen), expected[i].green(), 24) << "bar " << i;
+            EXPECT_NEAR(qBlue(seen), expected[i].blue(), 24) << "bar " << i;
+        }
+    }
 };
 
 TEST_F(PrintTest, ThePrintedPageShowsTheColourBars)
 {
-    // A scene whose picture is the colour bars.
-    TCamImage bars;
-    bars.SetSize(320, 240);
-    CamPicture::DrawColourBars(bars);
-    QByteArray jpeg;
-    ASSERT_TRUE(EncodeJpegBgrBottomUp(bars.Bits(), 320, 240, bars.Stride(), 100, &jpeg));
-    const QString dat = playertest::WriteScene(dir.filePath(QStringLiteral("scenes")), QStringLiteral("bars"),
-                                               {{1, 0, {}, 1, jpeg}, {2, 40, {}, 1, jpeg}});
-    options.settings->ShowTitles = false;
+    const QString dat = barsScene();
     makeForm();
     form->OpenFile(dat);
     ASSERT_EQ(form->windowTitle(), QStringLiteral("bars.dat"));
@@ -99,30 +138,7 @@ TEST_F(PrintTest, ThePrintedPageShowsTheColourBars)
     form->APrint->trigger();
     EXPECT_EQ(printer.dialogs, 1);
     ASSERT_TRUE(QFileInfo(pdf).size() > 0);
-
-    // Rendered back at the screen's resolution, the picture is as large as on the screen.
-    QProcess render;
-    const QString png = dir.filePath(QStringLiteral("page"));
-    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                              QString::number(form->logicalDpiX()), QStringLiteral("-singlefile"), pdf, png});
-    ASSERT_TRUE(render.waitForFinished(60000));
-    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
-    const QImage page(png + QStringLiteral(".png"));
-    ASSERT_FALSE(page.isNull());
-    QRect picture;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (page.pixel(x, y) != qRgb(255, 255, 255))
-                picture |= QRect(x, y, 1, 1);
-    EXPECT_NEAR(picture.width(), 320, 3);
-    EXPECT_NEAR(picture.height(), 240, 3);
-    const QColor expected[] = {Qt::blue, Qt::cyan, Qt::yellow, Qt::green, QColor(255, 128, 64), Qt::red, Qt::magenta};
-    for (int i = 0; i < 7; ++i) {
-        const QRgb seen = page.pixel(picture.left() + picture.width() * (2 * i + 1) / 14, picture.center().y());
-        EXPECT_NEAR(qRed(seen), expected[i].red(), 24) << "bar " << i;
-        EXPECT_NEAR(qGreen(seen), expected[i].green(), 24) << "bar " << i;
-        EXPECT_NEAR(qBlue(seen), expected[i].blue(), 24) << "bar " << i;
-    }
+    expectBarsPrinted(pdf);
 
     form->APrintSetup->trigger();
     EXPECT_EQ(printer.setups, 1);
@@ -139,6 +155,52 @@ TEST_F(PrintTest, ThePrintedPageShowsTheColourBars)
         EXPECT_EQ(box.icon, MessageBox::Icon::Error);
     }
     EXPECT_EQ(printer.dialogs, 1);
+}
+
+TEST_F(PrintTest, WithoutAPrintServerAFrameIsPrintedIntoAPdfFile)
+{
+    // No print server to ask: the client library finds none at this address.
+    ScopedEnv noServer("CUPS_SERVER", QFile::encodeName(dir.filePath(QStringLiteral("no-print-server.sock"))));
+    const QString dat = barsScene();
+    makeForm();
+    form->OpenFile(dat);
+    ASSERT_EQ(form->windowTitle(), QStringLiteral("bars.dat"));
+
+    // The system's own print dialog, answered as a user does: the PDF file as the printer, its name.
+    const QString pdf = dir.filePath(QStringLiteral("frame.pdf"));
+    QString dialogError;
+    QTimer::singleShot(0, form.get(), [&] {
+        QPrintDialog *dialog = nullptr;
+        if (!waitFor([&] { return (dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) != nullptr; })) {
+            dialogError = QStringLiteral("no print dialog");
+            return;
+        }
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (!printers || !fileName) {
+            dialogError = QStringLiteral("the dialog has no printer list or file name");
+            dialog->reject();
+            return;
+        }
+        // The PDF file comes last, after the server's printers (none here).
+        printers->setCurrentIndex(printers->count() - 1);
+        fileName->setText(pdf);
+        dialog->accept();
+    });
+    form->APrint->trigger();
+    EXPECT_TRUE(dialogError.isEmpty()) << dialogError.toStdString();
+    EXPECT_EQ(boxes.Count(), 0);
+    ASSERT_GT(QFileInfo(pdf).size(), 0);
+    expectBarsPrinted(pdf);
+
+    // The printer set-up works on the PDF file too.
+    QTimer::singleShot(0, form.get(), [&] {
+        QWidget *dialog = nullptr;
+        if (waitFor([&] { return (dialog = QApplication::activeModalWidget()) != nullptr; }))
+            dialog->close();
+    });
+    form->APrintSetup->trigger();
+    EXPECT_EQ(boxes.Count(), 0);
 }
 
 } // namespace

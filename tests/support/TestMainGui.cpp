@@ -1,3 +1,4 @@
+#include "ApplicationLook.h"
 #include "TestRuntimeDir.h"
 #include "XvfbServer.h"
 
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
     {
         // The application, and with it its X connection, goes before the server does.
         QApplication app(argc, argv);
+        // What every program sets at start-up: the faces its forms and pictures name, Qt's Russian texts.
+        ApplicationLook::Init();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -32,6 +32,14 @@ protected:
             core->CheckTick();
     }
     int Starts() const { return int(world.launcher.starts.size()); }
+    // A watchdog over a station that runs but does not answer.
+    WatchdogCore &MakeOverAHungStation(const WatchdogSettings &settings)
+    {
+        Make(settings);
+        world.processes.Add(kStationPath);
+        world.windows.SetAnswering(kStationTitle, false);
+        return *core;
+    }
 
     // A hung station, restarted at the first check; the killed process takes its time to go. Its PID.
     qint64 KillHungStationSlowly()
@@ -260,41 +268,85 @@ TEST_F(WatchdogCoreTest, EmptyWindowTitleNeverAnswers)
     EXPECT_EQ(world.LogTexts().last(), kNotResponding);
 }
 
-TEST_F(WatchdogCoreTest, ACheckThatComesWhileTheWindowTestWaitsIsSkipped)
+TEST_F(WatchdogCoreTest, ChecksThatFallDueWhileTheWindowTestWaitsAreTakenOnceWhenItEnds)
 {
     WatchdogSettings s = StationSettings();
-    Make(s);
-    world.processes.Add(kStationPath);
-    world.windows.SetAnswering(kStationTitle, false);
+    MakeOverAHungStation(s);
     world.windows.HoldAnswers(true);
+    Checks(1);
+    EXPECT_FALSE(core->CheckDue());
     Checks(3);
     EXPECT_EQ(world.windows.probes, 1);
     EXPECT_TRUE(core->ProbeWaiting());
+    EXPECT_TRUE(core->CheckDue());
     EXPECT_EQ(core->FailureCount(), 0);
+    // The test ends: its check counts, and the one that fell due meanwhile starts its own test at once.
     world.windows.Answer();
     EXPECT_EQ(core->FailureCount(), 1);
-    Checks(1);
     EXPECT_EQ(world.windows.probes, 2);
-    // New settings drop the waiting test: its answer was about the old program.
+    EXPECT_FALSE(core->CheckDue());
+    world.windows.Answer();
+    EXPECT_EQ(core->FailureCount(), 2);
+    EXPECT_EQ(world.windows.probes, 2);
+    EXPECT_EQ(world.LogTexts().count(kNotResponding), 2);
+
+    // New settings drop the waiting test and the check due after it: their answer was about the old
+    // program.
+    Checks(2);
+    ASSERT_TRUE(core->CheckDue());
     core->ApplySettings(s);
     EXPECT_EQ(world.windows.cancels, 1);
     EXPECT_FALSE(world.windows.Waiting());
     EXPECT_FALSE(core->ProbeWaiting());
+    EXPECT_FALSE(core->CheckDue());
+    EXPECT_EQ(world.windows.probes, 3);
 }
 
-TEST_F(WatchdogCoreTest, LoadRuleCountsRoundedLoadsAtOrAboveTheThreshold)
+TEST_F(WatchdogCoreTest, AHungStationIsRestartedAfterTheFirstWaitAndACheckASecondAfterIt)
+{
+    // Checks every second, four failures in a row restart. The station stops answering: the first
+    // test waits its 5 seconds; by then the window has been silent that long, so every later test
+    // knows at once (as the window test does).
+    WatchdogSettings s = StationSettings();
+    s.RestartProgramIfNotResponding = true;
+    s.ProgramNotRespondingCount = 4;
+    MakeOverAHungStation(s);
+    world.windows.HoldAnswers(true);
+    int restartedAt = 0;
+    for (int second = 1; second <= 30 && !restartedAt; ++second) {
+        world.clock.advanceMs(1000);
+        core->CheckTick();
+        if (second == 6) {
+            // The first test's 5 seconds are over.
+            world.windows.HoldAnswers(false);
+            world.windows.Answer();
+        }
+        if (Starts() > 0)
+            restartedAt = second;
+    }
+    EXPECT_EQ(restartedAt, 8);
+    EXPECT_EQ(world.LogTexts().mid(1), (QStringList{kNotResponding, kNotResponding, kNotResponding, kNotResponding,
+                                                     kProgramRestarting}));
+}
+
+TEST_F(WatchdogCoreTest, LoadRuleCountsLoadsWithAHalfAddedAndRoundedAtOrAboveTheThreshold)
 {
     struct Case
     {
         double load;
+        int threshold;
         bool counts;
     };
-    // Rounded half to even: 97.5 is 98, 98.5 is 98 too, 97.4 is 97.
-    const Case cases[] = {{98, true}, {97, false}, {97.5, true}, {98.5, true}, {97.4, false}, {100, true}, {0, false}};
+    // The load with its half, rounded half to even: 97 % is 97.5 and so 98; 96.5 % is 97; 96 % is 96.5
+    // and so 96; 97.4 % is 97.9 and so 98; 98.5 % is 99; 99 % is 99.5 and so 100; 100 % is 100.5 and
+    // so 100.
+    const Case cases[] = {{98, 98, true},   {97, 98, true},    {96.9, 98, false}, {96.5, 98, false}, {97.4, 98, true},
+                          {97.5, 98, true}, {98.5, 98, true},  {100, 98, true},   {0, 98, false},    {96, 97, false},
+                          {96.1, 97, true}, {99, 100, true},   {98.9, 100, false}, {0, 1, false},    {0.5, 1, true}};
     for (const Case &c : cases) {
         WatchdogWorld w;
         WatchdogSettings s = StationSettings();
-        s.MaxCpuUsage = 98;
+        s.MaxCpuUsage = c.threshold;
         s.MaxCpuUsageCount = 3;
         w.processes.Add(kStationPath);
         w.cpu.SetLoad(c.load);
@@ -302,7 +354,7 @@ TEST_F(WatchdogCoreTest, LoadRuleCountsRoundedLoadsAtOrAboveTheThreshold)
         core.Start();
         core.CheckTick();
         core.CheckTick();
-        EXPECT_EQ(core.LoadCount(), c.counts ? 2 : 0) << c.load;
+        EXPECT_EQ(core.LoadCount(), c.counts ? 2 : 0) << c.load << " % at " << c.threshold;
     }
 }
 
@@ -314,7 +366,8 @@ TEST_F(WatchdogCoreTest, LoadOf98FiresTheRuleAndOf97ResetsTheCount)
     s.MaxCpuUsageCount = 3;
     Make(s);
     world.processes.Add(kStationPath);
-    for (const double load : {98.0, 98.0, 97.0, 98.0, 98.0}) {
+    // Loads of 97.6 % and 96.6 % are 98 and 97 once the half is added and the sum rounded.
+    for (const double load : {97.6, 97.6, 96.6, 97.6, 97.6}) {
         world.cpu.SetLoad(load);
         Checks(1);
     }
@@ -355,12 +408,32 @@ TEST_F(WatchdogCoreTest, CountsAndThresholdsReadAsZeroActAtTheNearestBound)
     s.MaxCpuUsageCount = 0;
     Make(s);
     world.processes.Add(kStationPath);
-    world.cpu.SetLoad(0.2);
+    world.cpu.SetLoad(0);
     Checks(10);
     // An answering station on an idle machine: nothing happens, at no check.
     EXPECT_EQ(Starts(), 0);
     EXPECT_EQ(world.rebooter.reboots, 0);
     EXPECT_EQ(core->Settings().ProgramNotRespondingCount, 0);  // the settings stay as read
+}
+
+TEST_F(WatchdogCoreTest, CountsAndThresholdsBeyondTheDialogsRangesActAsRead)
+{
+    WatchdogSettings s = StationSettings();
+    s.Log = false;
+    s.RestartProgramIfNotResponding = true;
+    s.ProgramNotRespondingCount = 1500;
+    s.RestartProgramIfMaxCpuUsage = true;
+    s.MaxCpuUsage = 150;
+    s.MaxCpuUsageCount = 1;
+    MakeOverAHungStation(s);
+    world.cpu.SetLoad(100);
+    // A hung station at full load: no load ever reaches 150 %, and the station is restarted at the
+    // 1500th failed check, not at the 1000th.
+    Checks(1499);
+    EXPECT_EQ(Starts(), 0);
+    EXPECT_EQ(core->LoadCount(), 0);
+    Checks(1);
+    EXPECT_EQ(Starts(), 1);
 }
 
 TEST_F(WatchdogCoreTest, CheckIntervalIsTheAbsoluteValueAndZeroStopsTheChecks)
@@ -505,7 +578,7 @@ TEST_F(PeriodicTest, WeeklyOnMondayAndTheRestartedWatchdogDoesNotFireAgainThatDa
     EXPECT_EQ(after.rebooter.reboots, 0);
 }
 
-TEST_F(PeriodicTest, MonthlyByTheCalendar)
+TEST_F(PeriodicTest, MonthlyOnTheDayOnceAWholeMonthOf30Point4375DaysHasPassed)
 {
     struct Case
     {
@@ -515,10 +588,22 @@ TEST_F(PeriodicTest, MonthlyByTheCalendar)
         QList<QDate> restarts;
     };
     const Case cases[] = {
-        // Not 10 March (5 days after the start), then every 10th: 10 April to 10 May is a month too.
-        {10, QDate(2024, 3, 5), QDate(2024, 6, 30), {QDate(2024, 4, 10), QDate(2024, 5, 10), QDate(2024, 6, 10)}},
-        // Day 31 falls on the last day of a shorter month.
-        {31, QDate(2024, 1, 20), QDate(2024, 5, 1), {QDate(2024, 2, 29), QDate(2024, 3, 31), QDate(2024, 4, 30)}},
+        // Not 10 March (5 days after the start), but 10 April (36 days); not 10 May (30 days after 10
+        // April), but 10 June (61); likewise not 10 July but 10 August; 10 September, 31 days after 10
+        // August; not 10 October but 10 November; not 10 December.
+        {10, QDate(2024, 3, 5), QDate(2024, 12, 31),
+         {QDate(2024, 4, 10), QDate(2024, 6, 10), QDate(2024, 8, 10), QDate(2024, 9, 10), QDate(2024, 11, 10)}},
+        // Day 31 only in months that have one, and only a whole month after the last restart.
+        {31, QDate(2024, 1, 20), QDate(2024, 12, 31),
+         {QDate(2024, 3, 31), QDate(2024, 5, 31), QDate(2024, 7, 31), QDate(2024, 8, 31), QDate(2024, 10, 31),
+          QDate(2024, 12, 31)}},
+        // Started at 9 o'clock on 1 February of a leap year: 1 March is only 28 whole days on.
+        {1, QDate(2024, 2, 1), QDate(2024, 8, 2), {QDate(2024, 4, 1), QDate(2024, 6, 1), QDate(2024, 8, 1)}},
+        // 31 whole days are a whole month: 10 December to 10 January, 10 January to 10 February.
+        {10, QDate(2024, 12, 9), QDate(2025, 2, 11), {QDate(2025, 1, 10), QDate(2025, 2, 10)}},
+        // A day outside the calendar is never due.
+        {32, QDate(2024, 1, 1), QDate(2025, 1, 1), {}},
+        {0, QDate(2024, 1, 1), QDate(2025, 1, 1), {}},
     };
     for (const Case &c : cases) {
         WatchdogWorld w;
@@ -526,18 +611,37 @@ TEST_F(PeriodicTest, MonthlyByTheCalendar)
         s.PeriodicalRestartProgram = true;
         s.PeriodicalRestartType = 4;
         s.EveryDayOfMonth = c.day;
-        w.clock.setNow(QDateTime(c.start, QTime(12, 0)));
+        w.clock.setNow(QDateTime(c.start, QTime(9, 0)));
         WatchdogCore core(s, w.Services());
         core.Start();
         QList<QDate> restarts;
+        // A tick every half hour: one falls on every midnight, the first moment of each day.
         while (w.clock.now().date() < c.end) {
-            w.clock.advanceMs(60000);
+            w.clock.advanceMs(30 * 60000);
             const qsizetype before = w.launcher.starts.size();
             core.PeriodicTick();
             if (w.launcher.starts.size() != before)
                 restarts.append(w.clock.now().date());
         }
         EXPECT_EQ(restarts, c.restarts) << c.day;
+    }
+}
+
+TEST_F(PeriodicTest, PeriodsBeyondTheDialogsRangesActAsReadAndAWeekdayOutsideTheWeekIsNeverDue)
+{
+    WatchdogSettings s = StationSettings();
+    s.PeriodicalRestartProgram = true;
+    s.PeriodicalRestartType = 1;
+    s.EveryHour = 1500;
+    Make(s);
+    const QDateTime start = world.clock.now();
+    EXPECT_EQ(RunUntil(start.addSecs(1600 * 3600)), QList<QDateTime>{start.addSecs(1500 * 3600)});
+
+    for (const int weekday : {7, -1}) {
+        s.PeriodicalRestartType = 3;
+        s.EveryDayOfWeek = weekday;
+        core->ApplySettings(s);
+        EXPECT_TRUE(RunUntil(world.clock.now().addDays(15)).isEmpty()) << weekday;
     }
 }
 

@@ -189,6 +189,46 @@ TEST(WatchdogSettingsRanges, ValuesOutsideTheDialogsRangesAreUsedAtTheNearestBou
     EXPECT_EQ(WithinDialogRanges(WatchdogSettings()), WatchdogSettings());
 }
 
+TEST(WatchdogSettingsRanges, TheRulesTakeValuesAsReadButThoseThatWouldActAtEveryCheckOrTick)
+{
+    struct Case
+    {
+        const char *what;
+        int WatchdogSettings::*field;
+        int stored;
+        int used;
+    };
+    const Case cases[] = {
+        {"program count 0", &WatchdogSettings::ProgramNotRespondingCount, 0, 1},
+        {"program count -3", &WatchdogSettings::ProgramNotRespondingCount, -3, 1},
+        {"program count 5000", &WatchdogSettings::ProgramNotRespondingCount, 5000, 5000},
+        {"computer count 0", &WatchdogSettings::ComputerNotRespondingCount, 0, 1},
+        {"computer count 1001", &WatchdogSettings::ComputerNotRespondingCount, 1001, 1001},
+        {"threshold 0 %", &WatchdogSettings::MaxCpuUsage, 0, 1},
+        {"threshold 150 %", &WatchdogSettings::MaxCpuUsage, 150, 150},
+        {"load count INT_MIN", &WatchdogSettings::MaxCpuUsageCount, INT_MIN, 1},
+        {"load count 2000", &WatchdogSettings::MaxCpuUsageCount, 2000, 2000},
+        {"every 0 hours", &WatchdogSettings::EveryHour, 0, 1},
+        {"every 5000 hours", &WatchdogSettings::EveryHour, 5000, 5000},
+        {"every -1 days", &WatchdogSettings::EveryDay, -1, 1},
+        {"every 9999 days", &WatchdogSettings::EveryDay, 9999, 9999},
+        {"weekday 9", &WatchdogSettings::EveryDayOfWeek, 9, 9},
+        {"weekday -1", &WatchdogSettings::EveryDayOfWeek, -1, -1},
+        {"day of the month 0", &WatchdogSettings::EveryDayOfMonth, 0, 0},
+        {"day of the month 32", &WatchdogSettings::EveryDayOfMonth, 32, 32},
+        {"interval -5", &WatchdogSettings::CheckInterval, -5, -5},
+        {"type 7", &WatchdogSettings::PeriodicalRestartType, 7, 7},
+    };
+    for (const Case &c : cases) {
+        WatchdogSettings s;
+        s.*c.field = c.stored;
+        WatchdogSettings expected = s;
+        expected.*c.field = c.used;
+        EXPECT_EQ(RuleSettings(s), expected) << c.what;
+    }
+    EXPECT_EQ(RuleSettings(WatchdogSettings()), WatchdogSettings());
+}
+
 TEST(WatchdogFormValues, ShownWithinTheFieldsAndTheTypeOnlyWhenItNamesAButton)
 {
     EXPECT_EQ(FormValues(WatchdogSettings()), WatchdogFormValues());

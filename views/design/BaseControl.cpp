@@ -1,5 +1,6 @@
 #include "design/BaseControl.h"
 
+#include "CaptionRoom.h"
 #include "design/HintWindow.h"
 
 #include <QKeyEvent>
@@ -9,6 +10,9 @@ using DesignGeometry::Zone;
 
 TBaseControl::TBaseControl(QWidget *owner) : QWidget(owner)
 {
+    // A view shows its items at the places and sizes the operator gave them, in the configurator as in the
+    // station, whatever their captions need.
+    CaptionRoom::LeaveAlone(this);
     m_hint = new THintWindow(this);
     SetTabStop(true);
     // The sizing cursors follow the pointer without a button pressed.

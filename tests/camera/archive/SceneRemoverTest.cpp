@@ -333,6 +333,38 @@ TEST_F(SceneRemoverTest, FoldersEmptiedByDeletionsGoOneCycleLater)
     EXPECT_FALSE(QFileInfo::exists(m_folder));
 }
 
+TEST_F(SceneRemoverTest, EveryEntryAndEveryRuleTestHasItsPause)
+{
+    // The pause points a pass goes through bound how fast it walks: two for each folder ("." and ".."),
+    // one after each entry, one after each file the rules test.
+    m_remover.SetUseMaxSceneAge(true);
+    m_remover.SetUseMinDiskFreeSpace(true);
+    makeScene(QStringLiteral("2024-03-10/a"), 0);
+    makeScene(QStringLiteral("2024-03-11/b"), 0);
+    makeFile(QStringLiteral("notes.txt"), 5, 0);
+    int pauses = 0;
+    m_remover.SetPauseObserver([&] { ++pauses; });
+    EXPECT_TRUE(m_remover.RunCycle());
+    EXPECT_EQ(pauses, (2 + 3) + 2 * (2 + 2) + 5);
+    EXPECT_TRUE(deletions().empty());
+}
+
+TEST_F(SceneRemoverTest, AFolderEmptiedByAnotherHandDuringTheScanGoesInTheSamePass)
+{
+    makeScene(QStringLiteral("d/a"), 0);
+    int pauses = 0;
+    // Pauses 1 and 2 are the camera folder's "." and "..": folder d has been listed by pause 3.
+    m_remover.SetPauseObserver([&] {
+        if (++pauses == 3) {
+            QFile::remove(path(QStringLiteral("d/a.dat")));
+            QFile::remove(path(QStringLiteral("d/a.idx")));
+        }
+    });
+    EXPECT_TRUE(m_remover.RunCycle());
+    EXPECT_FALSE(exists(QStringLiteral("d")));
+    EXPECT_FALSE(QFileInfo::exists(m_folder)) << "emptied in turn";
+}
+
 TEST_F(SceneRemoverTest, TheSceneBeingRecordedIsLeftAlone)
 {
     m_remover.SetUseMaxSceneAge(true);

@@ -115,6 +115,30 @@ TEST(FrameCommentText, CaptionCannotCloseItsElementOrForgeAnother)
     EXPECT_EQ(text.count("</Caption>"), 1);
 }
 
+TEST(FrameTimeReader, ReadsTheFormOfWhicheverLocaleWroteTheTime)
+{
+    const QDateTime moment(QDate(2026, 12, 18), QTime(19, 59, 36));
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QLocale writers[] = {QLocale::c(), russian, QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Ukrainian, QLocale::Ukraine),
+                               QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::Kazakh, QLocale::Kazakhstan)};
+    for (const QLocale &reading : {QLocale::c(), russian}) {
+        for (const QLocale &writer : writers) {
+            const QString text = fromCp1251(FrameCommentText({false, {}, 1, moment}, writer));
+            const qsizetype from = text.indexOf(QLatin1String("<DateTime>")) + 10;
+            const QString written = text.mid(from, text.indexOf(QLatin1String("</DateTime>")) - from);
+            FrameTimeReader reader(reading);
+            QDateTime read;
+            EXPECT_TRUE(reader.Read(written, &read)) << written.toStdString();
+            EXPECT_EQ(read, moment) << writer.name().toStdString() << " read under " << reading.name().toStdString();
+        }
+    }
+    FrameTimeReader reader;
+    QDateTime read;
+    for (const char *unreadable : {"", "  ", "now", "18/18/2026 07:59:36", "18 Dec 2026 25:59:36", "2026-12-18T07:59:36"})
+        EXPECT_FALSE(reader.Read(QLatin1String(unreadable), &read)) << unreadable;
+}
+
 TEST_F(SceneTest, GoldenBytesWithoutCaption)
 {
     {

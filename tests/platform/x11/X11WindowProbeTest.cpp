@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -38,7 +39,8 @@ std::optional<bool> probe(X11WindowProbe &windows, const QString &title)
 }
 
 // Another X client that makes bare windows: with a title, with or without the ping protocol, inside a
-// frame as a window manager makes it. It never reads its events, so it never answers a ping.
+// frame as a window manager makes it. It reads its events only when told, so it answers no ping until
+// then, as a program that hangs for a while.
 class SilentClient
 {
 public:
@@ -87,6 +89,29 @@ public:
         Sync();
     }
     void Sync() { std::free(xcb_get_input_focus_reply(m_xcb, xcb_get_input_focus(m_xcb), nullptr)); }
+    // Answers the pings its windows received, as a program does (the ping sent back to the root
+    // window); how many there were.
+    int AnswerPings()
+    {
+        Sync();
+        int answered = 0;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_xcb)) {
+            if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                auto answer = *reinterpret_cast<xcb_client_message_event_t *>(event);
+                if (answer.type == m_protocols && answer.data.data32[0] == m_ping) {
+                    answer.response_type = XCB_CLIENT_MESSAGE;
+                    answer.window = m_screen->root;
+                    xcb_send_event(m_xcb, 0, m_screen->root,
+                                   XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                                   reinterpret_cast<const char *>(&answer));
+                    ++answered;
+                }
+            }
+            std::free(event);
+        }
+        Sync();
+        return answered;
+    }
 
 private:
     xcb_atom_t atom(const char *name)
@@ -183,6 +208,40 @@ TEST_F(X11WindowProbeTest, ACancelledTestNeverAnswers)
     settle.start();
     waitFor([&] { return settle.elapsed() > kShortHungMs; });
     EXPECT_EQ(answers, 10);
+}
+
+TEST_F(X11WindowProbeTest, AWindowSilentForTheWholeBoundIsHungAtOnceUntilItAnswersItsPing)
+{
+    SilentClient client;
+    const QString title = uniqueTitle("silent for a while");
+    client.Window(title.toLatin1(), true);
+    EXPECT_EQ(probe(windows, title), false);  // after waiting the whole bound
+    // Still silent: the next test needs no new wait to know.
+    std::optional<bool> atOnce;
+    windows.Probe(title, [&](bool answering) { atOnce = answering; });
+    EXPECT_EQ(atOnce, std::optional<bool>(false));
+    // The program comes back: it answers the one ping it got, and from then on every new one.
+    EXPECT_EQ(client.AnswerPings(), 1);
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] { client.AnswerPings(); });
+    answering.start(10);
+    EXPECT_EQ(probe(windows, title), true);
+}
+
+TEST_F(X11WindowProbeTest, ALaterTestWaitsForTheOpenPingInsteadOfSendingAnother)
+{
+    SilentClient client;
+    const QString title = uniqueTitle("open ping");
+    client.Window(title.toLatin1(), true);
+    windows.Probe(title, [](bool) { ADD_FAILURE() << "a cancelled test answered"; });
+    windows.Cancel();
+    std::optional<bool> later;
+    windows.Probe(title, [&](bool answering) { later = answering; });
+    EXPECT_FALSE(later.has_value());
+    // One ping for both tests, and its answer answers the waiting one.
+    EXPECT_EQ(client.AnswerPings(), 1);
+    EXPECT_TRUE(waitFor([&] { return later.has_value(); }));
+    EXPECT_EQ(later, std::optional<bool>(true));
 }
 
 // The helper program as the watchdog meets it.

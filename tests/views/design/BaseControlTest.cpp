@@ -2,9 +2,11 @@
 // focus, alignment and change notifications.
 #include "design/BaseControl.h"
 
+#include "CaptionRoom.h"
 #include "design/HintWindow.h"
 #include "view/ViewTestSupport.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 
 using DesignGeometry::Zone;
@@ -300,4 +302,18 @@ TEST_F(BaseControlTest, TheParentAppliesAlignmentOnResize)
     client->SetAlign(TAlign::None);
     parent->resize(600, 400);
     EXPECT_EQ(client->geometry(), QRect(40, 0, 410, 380)) << "no longer aligned: stays";
+}
+
+// A form that keeps its captions whole (the configurator's window around a view page) leaves a view's
+// items as the operator sized them: a command button keeps its size whatever its caption needs.
+TEST_F(BaseControlTest, ItemsKeepTheirSizesInAFormThatKeepsCaptionsWhole)
+{
+    CaptionRoom::KeepWhole(host.get());
+    TBaseControl *item = makeControl(QRect(10, 10, 60, 30), false);
+    auto *button = new QPushButton(QStringLiteral("Открыть ворота на въезде"), item);
+    button->setGeometry(0, 0, 60, 30);
+    button->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->geometry(), QRect(0, 0, 60, 30));
+    EXPECT_EQ(item->geometry(), QRect(10, 10, 60, 30));
 }
