@@ -33,6 +33,14 @@ void TPreRecordingBuffer::FlushTo(TScene *scene)
     Clear();
 }
 
+std::deque<TPreRecordingBuffer::Frame> TPreRecordingBuffer::TakeFrames()
+{
+    std::deque<Frame> frames;
+    frames.swap(m_frames);
+    m_totalSize = 0;
+    return frames;
+}
+
 void TPreRecordingBuffer::Clear()
 {
     m_frames.clear();

@@ -29,9 +29,17 @@ public:
     void Add(const char *bytes, qint64 count);
     void Add(const QByteArray &jpeg) { Add(jpeg.constData(), jpeg.size()); }
 
+    struct Frame
+    {
+        QByteArray bytes;
+        QDateTime time;
+    };
+
     // Writes every frame, oldest first, with its own time, then empties the buffer. Without a scene the
     // frames stay. Failed writes are not reported.
     void FlushTo(TScene *scene);
+    // The frames FlushTo would write, oldest first, handed over; the buffer is empty afterwards.
+    std::deque<Frame> TakeFrames();
     void Clear();
 
     int MaxTime() const { return m_maxTimeMs; }
@@ -47,12 +55,6 @@ public:
     QDateTime OldestTime() const;
 
 private:
-    struct Frame
-    {
-        QByteArray bytes;
-        QDateTime time;
-    };
-
     const Clock &m_clock;
     std::deque<Frame> m_frames;
     qint64 m_totalSize = 0;

@@ -102,7 +102,13 @@ bool TScene::WriteFrame(const char *bytes, qint64 count, const QDateTime &time)
 {
     if (!bytes || count < 2)
         return false;
-    const QByteArray segment = commentSegment(time);
+    return WriteFrame(bytes, count, time, commentSegment(time));
+}
+
+bool TScene::WriteFrame(const char *bytes, qint64 count, const QDateTime &time, const QByteArray &segment)
+{
+    if (!bytes || count < 2)
+        return false;
     if (!m_data.IsOpen()) {
         m_lastError = EBADF;
         return false;

@@ -21,8 +21,11 @@
 // full disk, a failing device) keeps nothing of its frame: both files are cut back to the last frame
 // that has its record, at once and, should that fail too, before the next write and at closing.
 //
-// Used on the camera control's thread only. While the scene is open its files carry the in-use mark of
-// SharedFile, so the retention thread leaves them alone.
+// Used on the camera control's thread, except that the frames may be written on a writer thread
+// (TSceneWriter) given segments the control's thread built: the writer thread then alone writes, and
+// the control's thread builds segments, sets what they carry and asks FilesInPlace, and reads sizes and
+// errors only once the writer has done every write queued. While the scene is open its files carry the
+// in-use mark of SharedFile, so the retention thread leaves them alone.
 class TScene
 {
 public:
@@ -38,6 +41,12 @@ public:
     // frame and its index record both reached the files; otherwise nothing of the frame is kept.
     bool WriteFrame(const char *bytes, qint64 count, const QDateTime &time);
     bool WriteFrame(const QByteArray &jpeg, const QDateTime &time) { return WriteFrame(jpeg.constData(), jpeg.size(), time); }
+    // The same with the frame's comment segment built beforehand (CommentSegment): what a writer thread
+    // does, which touches nothing of the titles, orientation or segments.
+    bool WriteFrame(const char *bytes, qint64 count, const QDateTime &time, const QByteArray &segment);
+    // The comment segment a frame of that time gets now (titles, orientation and the time); the frame
+    // grows by its size when it is stored.
+    const QByteArray &CommentSegment(const QDateTime &time) { return commentSegment(time); }
 
     QDateTime CreationTime() const { return m_creationTime; }
     // Where the next frame goes: the .dat length as this writer knows it.

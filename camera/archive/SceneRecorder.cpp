@@ -3,6 +3,7 @@
 #include "archive/PreRecordingBuffer.h"
 #include "archive/Scene.h"
 #include "archive/ScenePath.h"
+#include "archive/SceneWriter.h"
 #include "DelphiFormat.h"
 #include "util/FilesUtils.h"
 
@@ -53,15 +54,24 @@ QString faultLogText(SceneRecorder::Fault fault, const QString &path)
 
 } // namespace
 
-SceneRecorder::SceneRecorder(TPreRecordingBuffer &buffer, const Clock &clock, FreeSpaceProbe freeSpace, Notify notify)
+SceneRecorder::SceneRecorder(TPreRecordingBuffer &buffer, const Clock &clock, FreeSpaceProbe freeSpace, Notify notify,
+                             std::unique_ptr<TSceneWriter> writer)
     : m_buffer(buffer)
     , m_clock(clock)
     , m_freeSpace(freeSpace ? std::move(freeSpace) : SystemFreeSpace())
     , m_notify(std::move(notify))
+    , m_writer(std::move(writer))
 {
 }
 
-SceneRecorder::~SceneRecorder() = default;
+SceneRecorder::~SceneRecorder()
+{
+    // Every queued frame reaches its scene before the scene is closed.
+    if (m_writer)
+        m_writer->WaitIdle();
+    m_scene.reset();
+    m_writer.reset();
+}
 
 SceneRecorder::FreeSpaceProbe SceneRecorder::SystemFreeSpace()
 {
@@ -74,7 +84,66 @@ void SceneRecorder::AdoptScene(std::unique_ptr<TScene> scene)
 {
     CloseScene();
     m_scene = std::move(scene);
+    m_queuedDataSize = m_scene ? qint64(m_scene->DataSize()) : 0;
     m_filesCheckedAt = {};
+}
+
+QByteArray SceneRecorder::TakeSpareBytes()
+{
+    return m_writer ? m_writer->TakeSpare() : QByteArray();
+}
+
+void SceneRecorder::count(int frames)
+{
+    if (frames <= 0)
+        return;
+    m_countedInCall += frames;
+    if (m_notify.recorded)
+        m_notify.recorded(frames);
+}
+
+void SceneRecorder::CollectWrites()
+{
+    if (!m_writer)
+        return;
+    for (const TSceneWriter::Result &result : m_writer->TakeResults()) {
+        if (result.ok) {
+            m_writeFailing = false;
+            count(1);
+            noteWrite(true, 0);
+            continue;
+        }
+        // Nothing of a failed frame is kept (TScene), so the frames after it go where it would have.
+        m_queuedDataSize -= result.storedSize;
+        m_writeFailing = true;
+        if (m_scene)
+            noteWrite(false, result.error);
+        if (m_recording) {
+            SetRecordingState(false, false);
+            if (m_notify.recording)
+                m_notify.recording(false);
+        }
+    }
+}
+
+void SceneRecorder::Settle()
+{
+    if (!m_writer)
+        return;
+    m_writer->WaitIdle();
+    CollectWrites();
+}
+
+qint64 SceneRecorder::dataSize() const
+{
+    return m_writer ? m_queuedDataSize : asSigned(m_scene->DataSize());
+}
+
+void SceneRecorder::queueWrite(QByteArray bytes, const QDateTime &time)
+{
+    QByteArray segment = m_scene->CommentSegment(time);
+    m_queuedDataSize += bytes.size() + segment.size();
+    m_writer->Write(m_scene, std::move(bytes), std::move(segment), time);
 }
 
 void SceneRecorder::SetFreeSpaceProbe(FreeSpaceProbe probe)
@@ -89,6 +158,14 @@ void SceneRecorder::SetRecordingState(bool recording, bool preRecording)
 }
 
 int SceneRecorder::RecordFrame(const RecordingRules &rules, const SceneSetup &setup, const RecorderFrame &frame)
+{
+    m_countedInCall = 0;
+    CollectWrites();
+    decide(rules, setup, frame);
+    return m_countedInCall;
+}
+
+void SceneRecorder::decide(const RecordingRules &rules, const SceneSetup &setup, const RecorderFrame &frame)
 {
     const QDateTime now = m_clock.now();
     const qint64 need = frame.size + TScene::kIndexRecordSize;
@@ -118,37 +195,35 @@ int SceneRecorder::RecordFrame(const RecordingRules &rules, const SceneSetup &se
 
     if (!rules.motionDetection) {
         if (frameTaken && roomForFrame())
-            return writeFrame(setup, frame, now);
-        return 0;
+            writeFrame(setup, frame, now);
+        return;
     }
     if (!frameTaken) {
         m_recording = false;
-        return 0;
+        return;
     }
     if (frame.motion) {
-        int written = 0;
         if (rules.usePreAlarmRecordingTime && m_buffer.Count() > 0 && roomFor(m_buffer.TotalSize()))
-            written += flushBuffer(setup);
+            flushBuffer(setup);
         if (roomForFrame())
-            written += writeFrame(setup, frame, now);
-        return written;
+            writeFrame(setup, frame, now);
+        return;
     }
     if (rules.usePostAlarmRecordingTime
         && wholeBetween(now, frame.lastMotionTime, 1) <= qint64(rules.postAlarmRecordingTime)) {
         if (roomForFrame())
-            return writeFrame(setup, frame, now);
-        return 0;
+            writeFrame(setup, frame, now);
+        return;
     }
     if (rules.usePreAlarmRecordingTime)
         bufferFrame(frame);
-    return 0;
 }
 
 bool SceneRecorder::sceneLimitReached(const RecordingRules &rules, const RecorderFrame &frame, const QDateTime &now,
                                       FreeBytes free, qint64 need) const
 {
     const QDateTime created = m_scene->CreationTime();
-    if (rules.useMaxSceneSize && asSigned(m_scene->DataSize()) >= rules.maxSceneSize)
+    if (rules.useMaxSceneSize && dataSize() >= rules.maxSceneSize)
         return true;
     if (rules.useMaxSceneDuration && wholeBetween(now, created, 60000) >= rules.maxSceneDuration)
         return true;
@@ -178,37 +253,61 @@ SceneRecorder::Room SceneRecorder::room(const RecordingRules &rules, FreeBytes f
     return Room::Yes;
 }
 
-int SceneRecorder::writeFrame(const SceneSetup &setup, const RecorderFrame &frame, const QDateTime &now)
+void SceneRecorder::writeFrame(const SceneSetup &setup, const RecorderFrame &frame, const QDateTime &now)
 {
-    const bool ok = (m_scene || OpenScene(setup, now)) && m_scene->WriteFrame(frame.bytes, frame.size, now);
-    if (m_scene)
-        noteWrite(ok);
+    bool ok = false;
+    if (m_writer) {
+        // The write's result comes later: meanwhile the frame shows as recorded unless the writes are
+        // known to fail.
+        if (m_scene || OpenScene(setup, now)) {
+            QByteArray bytes;
+            if (frame.take && frame.take->size() == frame.size) {
+                bytes.swap(*frame.take);
+                *frame.take = m_writer->TakeSpare();
+            } else {
+                bytes = QByteArray(frame.bytes, frame.size);
+            }
+            queueWrite(std::move(bytes), now);
+            ok = !m_writeFailing;
+        }
+    } else {
+        ok = (m_scene || OpenScene(setup, now)) && m_scene->WriteFrame(frame.bytes, frame.size, now);
+        if (m_scene)
+            noteWrite(ok, m_scene->LastError());
+        count(ok ? 1 : 0);
+    }
     // What the picture and the counters say is what reached the disk: a frame that did not is not
     // shown as recorded.
     SetRecordingState(ok, false);
     if (m_notify.recording)
         m_notify.recording(ok);
-    return ok ? 1 : 0;
 }
 
-int SceneRecorder::flushBuffer(const SceneSetup &setup)
+void SceneRecorder::flushBuffer(const SceneSetup &setup)
 {
     // Without a scene the buffer keeps its frames for the next try.
     if (!m_scene && !OpenScene(setup, m_buffer.OldestTime()))
-        return 0;
+        return;
     const int buffered = m_buffer.Count();
-    // The buffer does not report its writes; the index grows by one record for each frame that
-    // reached the scene.
-    const qint64 indexBefore = m_scene->IndexSize();
-    m_buffer.FlushTo(m_scene.get());
-    const int written = int((m_scene->IndexSize() - indexBefore) / TScene::kIndexRecordSize);
-    noteWrite(written == buffered);
+    int written = 0;
+    if (m_writer) {
+        for (TPreRecordingBuffer::Frame &frame : m_buffer.TakeFrames())
+            queueWrite(std::move(frame.bytes), frame.time);
+        written = m_writeFailing ? 0 : buffered;
+    } else {
+        // The buffer does not report its writes; the index grows by one record for each frame that
+        // reached the scene.
+        const qint64 indexBefore = m_scene->IndexSize();
+        m_buffer.FlushTo(m_scene.get());
+        written = int((m_scene->IndexSize() - indexBefore) / TScene::kIndexRecordSize);
+        noteWrite(written == buffered, m_scene->LastError());
+        count(written);
+    }
     if (written > 0) {
         SetRecordingState(true, false);
         if (m_notify.recording)
             m_notify.recording(true);
     }
-    return written;
 }
 
 void SceneRecorder::bufferFrame(const RecorderFrame &frame)
@@ -219,11 +318,11 @@ void SceneRecorder::bufferFrame(const RecorderFrame &frame)
     m_buffer.Add(frame.bytes, frame.size);
 }
 
-void SceneRecorder::noteWrite(bool ok)
+void SceneRecorder::noteWrite(bool ok, int error)
 {
     if (ok)
         setFault(Fault::None, {});
-    else if (isNoSpace(m_scene->LastError()))
+    else if (isNoSpace(error))
         setFault(Fault::NoRoom, QFileInfo(m_scene->DataFileName()).path());
     else
         setFault(Fault::WriteError, m_scene->DataFileName());
@@ -270,6 +369,10 @@ QString SceneRecorder::FaultText() const
 
 bool SceneRecorder::OpenScene(const SceneSetup &setup, const QDateTime &time)
 {
+    // A pair of that name may be one still being written (continued in the same millisecond): its
+    // writes are done before it is opened again.
+    if (m_writer)
+        m_writer->WaitIdle();
     const SceneFiles files = SceneFilesFor(setup.recordDir, setup.camName, setup.dirNameFormat, time);
     if (files.folder.isEmpty()) {
         setFault(Fault::FolderUnusable, setup.recordDir);
@@ -285,6 +388,7 @@ bool SceneRecorder::OpenScene(const SceneSetup &setup, const QDateTime &time)
         return false;
     }
     m_scene = std::move(scene);
+    m_queuedDataSize = asSigned(m_scene->DataSize());
     m_filesCheckedAt = m_clock.now();
     m_scene->SetCaption(setup.caption);
     m_scene->SetRecordTitles(setup.recordTitles);
@@ -298,6 +402,10 @@ bool SceneRecorder::OpenScene(const SceneSetup &setup, const QDateTime &time)
 
 void SceneRecorder::CloseScene()
 {
+    if (!m_scene)
+        return;
+    // Its frames are written, and their results known, before its files close.
+    Settle();
     if (!m_scene)
         return;
     const QString indexFileName = m_scene->IndexFileName();

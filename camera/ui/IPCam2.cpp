@@ -81,12 +81,19 @@ TIPCam2::TIPCam2(QWidget *owner, const Clock &clock, CamStreamFactory streamFact
     , m_preBuffer(std::make_unique<TPreRecordingBuffer>(clock))
     , m_counters(CamCounters::StartingAt(clock.now()))
 {
+    // The frames are written on a thread of the camera's own, so that a slow disk never holds the GUI
+    // thread (and with it every camera's frames).
     m_recorder = std::make_unique<SceneRecorder>(
         *m_preBuffer, clock, SceneRecorder::SystemFreeSpace(),
         SceneRecorder::Notify{[this](bool status) { DoRecording(status); },
                               [this](bool status) { DoPreRecording(status); },
                               [this](const QString &line) { WriteLog(line); }, [this] { update(); },
-                              [this] { update(); }});
+                              [this] { update(); },
+                              [this](int frames) {
+                                  m_counters.RecordFramesCount += frames;
+                                  m_counters.RecordConnectionFramesCount += frames;
+                              }},
+        std::make_unique<TSceneWriter>());
     m_commandSink = [this](const TCamCommandTarget &target) {
         if (m_command)
             m_command->AddCommand(target);
@@ -172,6 +179,8 @@ void TIPCam2::Disconnect()
         m_thread.reset();
         ++m_streamGeneration;
     }
+    // The connection's frames still being written count for it.
+    m_recorder->Settle();
     m_counters.ResetConnection();
     m_isConnected = false;
     m_isConnecting = false;
@@ -297,6 +306,17 @@ void TIPCam2::CloseScene()
     m_recorder->CloseScene();
 }
 
+void TIPCam2::SettleRecording()
+{
+    m_recorder->Settle();
+}
+
+TScene *TIPCam2::Scene() const
+{
+    m_recorder->Settle();
+    return m_recorder->Scene();
+}
+
 void TIPCam2::adoptScene(std::unique_ptr<TScene> scene)
 {
     m_recorder->AdoptScene(std::move(scene));
@@ -368,7 +388,8 @@ void TIPCam2::SetPreAlarmMaxBufferSize(qint64 value)
 void TIPCam2::SetTitles(const QString &value)
 {
     CamSettings::SetTitles(value);
-    if (TScene *scene = Scene())
+    // What the frames carry is set on this thread: no write needs to be waited for.
+    if (TScene *scene = m_recorder->Scene())
         scene->SetCaption(value);
 }
 
@@ -443,7 +464,7 @@ void TIPCam2::ApplySetting(SettingEffect effect, const std::function<void()> &st
         return;
     case SettingEffect::SceneTitlesSwitch:
         store();
-        if (TScene *scene = Scene())
+        if (TScene *scene = m_recorder->Scene())
             scene->SetRecordTitles(RecordTitles());
         return;
     }
@@ -600,7 +621,11 @@ void TIPCam2::CamFrame(const TCamFrame &frame)
             DoConnect();
             DoChangeFrameSize();
         }
+        // The recorder may take the bytes for a write that goes on after the frame is handled, and
+        // leaves memory it is done with for a later frame.
+        m_frameBytes = &bytes;
         DoNewFrame(own);
+        m_frameBytes = nullptr;
         m_spareBytes.swap(bytes);
         followPictureDemand();
     });
@@ -749,9 +774,10 @@ void TIPCam2::DoNewFrame(const TCamFrame &frame)
         record.motion = motion;
         record.lastMotionTime = m_detector->LastMotionTime();
         record.usedDiskSpace = m_counters.UsedDiskSpace;
-        const int written = m_recorder->RecordFrame(recordingRules(), sceneSetup(), record);
-        m_counters.RecordFramesCount += written;
-        m_counters.RecordConnectionFramesCount += written;
+        if (m_frameBytes && m_frameBytes->constData() == reinterpret_cast<const char *>(frame.data))
+            record.take = m_frameBytes;
+        // The frames that reached the scene are counted as they become known (Notify::recorded).
+        m_recorder->RecordFrame(recordingRules(), sceneSetup(), record);
     } else {
         m_recorder->SetRecordingState(false, m_recorder->PreRecording());
     }
@@ -831,7 +857,9 @@ void TIPCam2::DoTimer()
     }
 
     m_counters.Tick(m_isConnected);
-    // A scene that receives no frames (no motion) is still given up once its folder is gone.
+    // How the last writes went, and a scene that receives no frames (no motion) is still given up
+    // once its folder is gone.
+    m_recorder->CollectWrites();
     m_recorder->CheckSceneFiles();
     followPictureDemand();
     emit OnTimer(this);
@@ -883,7 +911,7 @@ void TIPCam2::setTitlesLinesAndScene(const QStringList &lines, bool toScene)
 {
     SetTitlesLines(lines);
     if (toScene) {
-        if (TScene *scene = Scene())
+        if (TScene *scene = m_recorder->Scene())
             scene->SetCaption(JoinTitlesLines(lines));
     }
 }

@@ -80,6 +80,8 @@ public:
     // Opens the scene named after the moment (an existing pair of that name is continued).
     void OpenScene(const QDateTime &time);
     void CloseScene();
+    // Until every frame queued for writing is written and counted.
+    void SettleRecording();
 
     // Queues the command of a PTZ code (TPtzCode) on the command thread, with the point of a
     // move-to-point in the control's client area; nothing while not connected.
@@ -108,7 +110,8 @@ public:
     TSheduler *Sheduler() const { return m_sheduler.get(); }
     TPreRecordingBuffer *PreRecordingBuffer() const { return m_preBuffer.get(); }
     TSceneRemover *SceneRemover() const { return m_remover.get(); }
-    TScene *Scene() const { return m_recorder->Scene(); }
+    // The open scene, once every frame queued for it is written.
+    TScene *Scene() const;
     TVKTPTitlesClient *TitlesClient() const { return m_titlesClient.get(); }
     bool IsConnecting() const override { return m_isConnecting; }
     bool IsConnected() const override { return m_isConnected; }
@@ -316,6 +319,8 @@ private:
     TMotionCells m_cells;
     // The bytes of the last frame handled, given back to the stream thread for a later frame.
     QByteArray m_spareBytes;
+    // The array holding the bytes of the frame being handled, while DoNewFrame runs.
+    QByteArray *m_frameBytes = nullptr;
 
     CamCounters m_counters;
     QDateTime m_lastFrameTime;

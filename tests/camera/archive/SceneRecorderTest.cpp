@@ -207,7 +207,22 @@ void PrintTo(const Case &c, std::ostream *os)
     *os << c.name;
 }
 
-class SceneRecorderTable : public ::testing::TestWithParam<Case>
+// Every case and test runs twice: with the writes done within the recorder's call, and on a writer
+// thread (as the camera control records), settled after each frame. The bytes, the scenes and what the
+// decision leaves must be the same.
+enum class Writing { Inline, OnWriterThread };
+
+std::string writingName(Writing writing)
+{
+    return writing == Writing::Inline ? "Inline" : "OnWriterThread";
+}
+
+std::unique_ptr<TSceneWriter> writerFor(Writing writing)
+{
+    return writing == Writing::OnWriterThread ? std::make_unique<TSceneWriter>() : nullptr;
+}
+
+class SceneRecorderTable : public ::testing::TestWithParam<std::tuple<Case, Writing>>
 {
 };
 
@@ -232,17 +247,20 @@ Scenes scenesOnDisk(const QString &cameraFolder)
 
 TEST_P(SceneRecorderTable, WritesBuffersAndClosesAsTheRulesSay)
 {
-    const Case &c = GetParam();
+    const Case &c = std::get<0>(GetParam());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     FakeClock clock(kStart);
     TPreRecordingBuffer buffer(clock);
     qint64 freeBytes = kPlenty;
+    int counted = 0;
+    SceneRecorder::Notify notify;
+    notify.recorded = [&](int frames) { counted += frames; };
     SceneRecorder recorder(buffer, clock, [&](const QString &) -> std::optional<quint64> {
         if (freeBytes == kUnknown)
             return std::nullopt;
         return quint64(freeBytes);
-    }, {});
+    }, notify, writerFor(std::get<1>(GetParam())));
     const SceneSetup setup{dir.path(), QStringLiteral("Camera"), QStringLiteral("yyyy-mm-dd"), {}, false, 0};
 
     qint64 framesCount = 0;
@@ -256,7 +274,10 @@ TEST_P(SceneRecorderTable, WritesBuffersAndClosesAsTheRulesSay)
         RecorderFrame frame{bytes.constData(), bytes.size(), framesCount, step.motion,
                             step.lastMotionAtMs == kNever ? DayNumberToDateTime(0) : kStart.addMSecs(step.lastMotionAtMs),
                             step.usedBytes};
-        const int written = recorder.RecordFrame(c.rules, setup, frame);
+        counted = 0;
+        recorder.RecordFrame(c.rules, setup, frame);
+        recorder.Settle();
+        const int written = counted;
         totalWritten += written;
         EXPECT_EQ(written, step.written);
         const QString flags = recorder.Recording() ? QStringLiteral("R") : recorder.PreRecording() ? QStringLiteral("P") : QStringLiteral("-");
@@ -280,8 +301,11 @@ TEST_P(SceneRecorderTable, WritesBuffersAndClosesAsTheRulesSay)
     EXPECT_EQ(onDisk, totalWritten);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SceneRecorderTable, ::testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<Case> &info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, SceneRecorderTable,
+                         ::testing::Combine(::testing::ValuesIn(cases()), ::testing::Values(Writing::Inline, Writing::OnWriterThread)),
+                         [](const testing::TestParamInfo<std::tuple<Case, Writing>> &info) {
+                             return "case" + std::to_string(info.index / 2) + "_" + writingName(std::get<1>(info.param));
+                         });
 
 struct Notes
 {
@@ -290,37 +314,43 @@ struct Notes
     QStringList log;
     int opened = 0;
     int faultChanges = 0;
+    int recorded = 0;
 
     SceneRecorder::Notify notify()
     {
         return {[this](bool s) { recording.push_back(s); }, [this](bool s) { preRecording.push_back(s); },
-                [this](const QString &line) { log << line; }, [this] { ++opened; }, [this] { ++faultChanges; }};
+                [this](const QString &line) { log << line; }, [this] { ++opened; }, [this] { ++faultChanges; },
+                [this](int frames) { recorded += frames; }};
     }
 };
 
-class SceneRecorderTest : public ::testing::Test
+class SceneRecorderTest : public ::testing::TestWithParam<Writing>
 {
 protected:
+    // The frames that reached a scene with this one, once its write is done.
     int record(qint64 atMs, bool motion, qint64 lastMotionAtMs = kNever)
     {
         clock.setNow(kStart.addMSecs(atMs));
         const QByteArray bytes = frameBytes(kFrameSize, int(++framesCount));
         const RecorderFrame frame{bytes.constData(), bytes.size(), framesCount, motion,
                                   lastMotionAtMs == kNever ? DayNumberToDateTime(0) : kStart.addMSecs(lastMotionAtMs), 0};
-        return recorder.RecordFrame(rules, setup, frame);
+        const int before = notes.recorded;
+        recorder.RecordFrame(rules, setup, frame);
+        recorder.Settle();
+        return notes.recorded - before;
     }
 
     QTemporaryDir dir;
     FakeClock clock{kStart};
     TPreRecordingBuffer buffer{clock};
     Notes notes;
-    SceneRecorder recorder{buffer, clock, [](const QString &) { return quint64(kPlenty); }, notes.notify()};
+    SceneRecorder recorder{buffer, clock, [](const QString &) { return quint64(kPlenty); }, notes.notify(), writerFor(GetParam())};
     RecordingRules rules;
     SceneSetup setup{dir.path(), QStringLiteral("Camera"), QStringLiteral("yyyy-mm-dd"), {}, false, 0};
     qint64 framesCount = 0;
 };
 
-TEST_F(SceneRecorderTest, ScenesCarryTheirSetupAndAreLogged)
+TEST_P(SceneRecorderTest, ScenesCarryTheirSetupAndAreLogged)
 {
     setup.caption = QStringLiteral("первая\r\n");
     setup.recordTitles = true;
@@ -343,7 +373,7 @@ TEST_F(SceneRecorderTest, ScenesCarryTheirSetupAndAreLogged)
     EXPECT_EQ(recorder.Scene()->Orientation(), 1);
 }
 
-TEST_F(SceneRecorderTest, NotificationsFollowTheDecision)
+TEST_P(SceneRecorderTest, NotificationsFollowTheDecision)
 {
     rules.motionDetection = true;
     record(0, false);
@@ -356,7 +386,7 @@ TEST_F(SceneRecorderTest, NotificationsFollowTheDecision)
     EXPECT_EQ(buffer.Count(), 0);
 }
 
-TEST_F(SceneRecorderTest, AFolderThatCannotBeMadeIsReportedOnceAndRecordingResumesByItself)
+TEST_P(SceneRecorderTest, AFolderThatCannotBeMadeIsReportedOnceAndRecordingResumesByItself)
 {
     // A record folder below a plain file can never be made, until the file goes.
     QFile blocker(dir.filePath(QStringLiteral("file")));
@@ -393,7 +423,7 @@ TEST_F(SceneRecorderTest, AFolderThatCannotBeMadeIsReportedOnceAndRecordingResum
 // The camera's folder taken away while a scene records into it, in the ways an operator or a cleanup
 // script takes it: the recorder gives the scene up within a second, says so once, and the following frames
 // go into a new scene in a folder made again.
-TEST_F(SceneRecorderTest, ASceneWhoseFolderVanishedIsGivenUpAndRecordingGoesOnInANewOne)
+TEST_P(SceneRecorderTest, ASceneWhoseFolderVanishedIsGivenUpAndRecordingGoesOnInANewOne)
 {
     const struct
     {
@@ -439,7 +469,7 @@ TEST_F(SceneRecorderTest, ASceneWhoseFolderVanishedIsGivenUpAndRecordingGoesOnIn
     }
 }
 
-TEST_F(SceneRecorderTest, ASceneWhoseFolderVanishedIsGivenUpWithoutFrames)
+TEST_P(SceneRecorderTest, ASceneWhoseFolderVanishedIsGivenUpWithoutFrames)
 {
     EXPECT_EQ(record(0, false), 1);
     const QString camera = dir.filePath(QStringLiteral("Camera"));
@@ -463,7 +493,7 @@ TEST_F(SceneRecorderTest, ASceneWhoseFolderVanishedIsGivenUpWithoutFrames)
     EXPECT_EQ(recorder.CurrentFault(), SceneRecorder::Fault::None);
 }
 
-TEST_F(SceneRecorderTest, ARecordFolderOnAWindowsDriveIsNowhereHere)
+TEST_P(SceneRecorderTest, ARecordFolderOnAWindowsDriveIsNowhereHere)
 {
     TempExeDir exeDir;
     for (const char *windows : {"D:\\Video", "\\\\server\\share\\video"}) {
@@ -480,7 +510,7 @@ TEST_F(SceneRecorderTest, ARecordFolderOnAWindowsDriveIsNowhereHere)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("D:\\Video")));
 }
 
-TEST_F(SceneRecorderTest, ARelativeRecordFolderLiesBelowTheProgramFolder)
+TEST_P(SceneRecorderTest, ARelativeRecordFolderLiesBelowTheProgramFolder)
 {
     TempExeDir exeDir;
     setup.recordDir = QStringLiteral("video/archive");
@@ -490,7 +520,7 @@ TEST_F(SceneRecorderTest, ARelativeRecordFolderLiesBelowTheProgramFolder)
     recorder.CloseScene();
 }
 
-TEST_F(SceneRecorderTest, AFullDiskIsReportedOncePerRunAndRecordingResumes)
+TEST_P(SceneRecorderTest, AFullDiskIsReportedOncePerRunAndRecordingResumes)
 {
     std::optional<quint64> free = 0;
     recorder.SetFreeSpaceProbe([&](const QString &recordDir) {
@@ -520,7 +550,7 @@ TEST_F(SceneRecorderTest, AFullDiskIsReportedOncePerRunAndRecordingResumes)
     EXPECT_EQ(notes.log.size(), lines + 1) << "only the new scene's line";
 }
 
-TEST_F(SceneRecorderTest, AWriteThatFailsIsReportedOnceAndLeavesNoPartOfTheFrame)
+TEST_P(SceneRecorderTest, AWriteThatFailsIsReportedOnceAndLeavesNoPartOfTheFrame)
 {
     EXPECT_EQ(record(0, false), 1);
     const QString data = recorder.Scene()->DataFileName();
@@ -540,7 +570,7 @@ TEST_F(SceneRecorderTest, AWriteThatFailsIsReportedOnceAndLeavesNoPartOfTheFrame
     EXPECT_EQ(scenesOnDisk(dir.filePath(QStringLiteral("Camera"))), (Scenes{{QStringLiteral("2024-03-11/10-00-00 (000)"), {0, 300}}}));
 }
 
-TEST_F(SceneRecorderTest, BufferedFramesWaitForAFolderThatCanBeMade)
+TEST_P(SceneRecorderTest, BufferedFramesWaitForAFolderThatCanBeMade)
 {
     rules.motionDetection = true;
     QFile blocker(dir.filePath(QStringLiteral("file")));
@@ -563,3 +593,6 @@ TEST_F(SceneRecorderTest, BufferedFramesWaitForAFolderThatCanBeMade)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Writing, SceneRecorderTest, ::testing::Values(Writing::Inline, Writing::OnWriterThread),
+                         [](const testing::TestParamInfo<Writing> &info) { return writingName(info.param); });

@@ -102,6 +102,8 @@ protected:
         frame.height = height;
         frame.image = image;
         thread().CamFrame(frame);
+        // The frame's write is done and counted before the test looks.
+        cam->SettleRecording();
     }
 
     // The texts of today's log lines, without their times.
