@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 class SceneCheckTest : public ::testing::Test
@@ -249,6 +251,42 @@ TEST_F(SceneCheckTest, TreeFindsEveryScene)
     EXPECT_EQ(results[0].dataFileName, dataName());
     EXPECT_TRUE(results[1].indexFileName.endsWith("2024-05-07/01-00-00 (000).idx"));
     EXPECT_TRUE(results[0].IsWhole() && results[1].IsWhole());
+}
+
+TEST_F(SceneCheckTest, ScenesCheckedOnSeveralThreadsComeOutAsOneByOne)
+{
+    // Scenes of several frames, one of them damaged: checked on four threads, the results are those of
+    // a check one by one, in path order, and every frame was seen once.
+    for (int s = 0; s < 6; ++s) {
+        TScene scene(m_dir.filePath(QStringLiteral("cam/2024-05-07/0%1-00-00 (000).dat").arg(s)),
+                     m_dir.filePath(QStringLiteral("cam/2024-05-07/0%1-00-00 (000).idx").arg(s)));
+        for (int f = 0; f < 5; ++f)
+            scene.WriteFrame(MakeTestJpeg(16, 16, s * 10 + f), QDateTime(QDate(2024, 5, 7), QTime(s, 0, f)));
+    }
+    QFile damaged(m_dir.filePath(QStringLiteral("cam/2024-05-07/03-00-00 (000).idx")));
+    ASSERT_TRUE(damaged.open(QIODevice::Append));
+    damaged.write("partial");
+    damaged.close();
+    std::atomic<int> seen{0};
+    SceneCheckOptions options;
+    options.checkFrame = [&](const QByteArray &) {
+        ++seen;
+        return QString();
+    };
+    const QList<SceneCheckResult> oneByOne = CheckSceneTree(m_dir.path(), options);
+    const int seenOneByOne = seen.exchange(0);
+    options.threads = 4;
+    const QList<SceneCheckResult> together = CheckSceneTree(m_dir.path(), options);
+    ASSERT_EQ(together.size(), oneByOne.size());
+    ASSERT_EQ(together.size(), 6);
+    for (qsizetype i = 0; i < together.size(); ++i) {
+        EXPECT_EQ(together[i].dataFileName, oneByOne[i].dataFileName);
+        EXPECT_EQ(together[i].problems, oneByOne[i].problems);
+        EXPECT_EQ(together[i].decodedFrames, oneByOne[i].decodedFrames);
+    }
+    EXPECT_FALSE(together[3].IsWhole());
+    EXPECT_EQ(seen, seenOneByOne);
+    EXPECT_EQ(seen, 30);
 }
 
 } // namespace

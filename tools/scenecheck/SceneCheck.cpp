@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -183,11 +185,20 @@ QList<SceneCheckResult> CheckSceneTree(const QString &folder, const SceneCheckOp
     while (it.hasNext())
         dataFiles.append(it.next());
     dataFiles.sort();
-    QList<SceneCheckResult> results;
-    for (const QString &dataFile : dataFiles) {
-        const QFileInfo info(dataFile);
-        results.append(CheckScene(dataFile, info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".idx"),
-                                  options));
-    }
+    QList<SceneCheckResult> results(dataFiles.size());
+    std::atomic<qsizetype> next{0};
+    const auto checkOn = [&] {
+        for (qsizetype i = next++; i < dataFiles.size(); i = next++) {
+            const QFileInfo info(dataFiles[i]);
+            results[i] = CheckScene(dataFiles[i], info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".idx"),
+                                    options);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < qMin<qsizetype>(options.threads, dataFiles.size()); ++t)
+        helpers.emplace_back(checkOn);
+    checkOn();
+    for (std::thread &helper : helpers)
+        helper.join();
     return results;
 }

@@ -27,6 +27,9 @@ struct SceneCheckOptions
     // A further check of every indexed frame that is one whole picture, given its bytes as stored (frame
     // comment included): a problem text, or empty when the frame passes.
     std::function<QString(const QByteArray &frame)> checkFrame;
+    // Scenes checked at once by CheckSceneTree, each on a thread of its own (checkFrame must then take
+    // calls from several threads); 1 checks them one after another.
+    int threads = 1;
 };
 
 struct SceneCheckResult
