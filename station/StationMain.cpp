@@ -6,6 +6,7 @@
 #include "SingleRun.h"
 #include "SplashForm.h"
 #include "StationDescription.h"
+#include "stream/HandOffWaits.h"
 #include "TerminationSignals.h"
 #include "WinVersion.h"
 
@@ -91,6 +92,8 @@ int StationMain(const StationStartup &startup)
         return 0;
 
     form->FormCreate();
+    // For the station benchmark: how long the cameras' frames wait for this thread.
+    HandOffWaits::StartLog();
     if (startup.started)
         startup.started(*form);
     int code = 0;

@@ -1,5 +1,10 @@
 #include "stream/HandOffWaits.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QTimer>
+
 #include <algorithm>
 #include <atomic>
 
@@ -59,6 +64,31 @@ void Reset()
         count.store(0, std::memory_order_relaxed);
     c.longestUs.store(0, std::memory_order_relaxed);
     c.totalUs.store(0, std::memory_order_relaxed);
+}
+
+qint64 TakeLongestUs()
+{
+    return counters().longestUs.exchange(0, std::memory_order_relaxed);
+}
+
+void StartLog()
+{
+    const QString fileName = qEnvironmentVariable("SUITE_HANDOFF_LOG");
+    if (fileName.isEmpty())
+        return;
+    auto *timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(1000);
+    QObject::connect(timer, &QTimer::timeout, [fileName] {
+        const Figures figures = Now();
+        QByteArray line = "waits " + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+        for (const qint64 count : figures.counts)
+            line += ' ' + QByteArray::number(count);
+        line += ' ' + QByteArray::number(TakeLongestUs()) + ' ' + QByteArray::number(figures.totalUs) + '\n';
+        QFile log(fileName);
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+            log.write(line);
+    });
+    timer->start();
 }
 
 } // namespace HandOffWaits

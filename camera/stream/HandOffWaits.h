@@ -27,5 +27,13 @@ void Note(qint64 waitedUs);
 Figures Now();
 // The figures since the last reset: for a measuring window.
 void Reset();
+// The longest wait since the last call (or reset), starting over: for a log of one line a second.
+qint64 TakeLongestUs();
+
+// When the environment variable SUITE_HANDOFF_LOG names a file, a program that has an event loop can
+// append the figures to it once a second (StartLog, on the thread of that loop): for benchmarks that
+// run the station as a program of its own. A line: "waits", the milliseconds since the epoch, the
+// count of each class, the longest wait of that second and the total, both in microseconds.
+void StartLog();
 
 } // namespace HandOffWaits

@@ -86,7 +86,7 @@ bool WriteSampleConfig(const SampleConfig &config, QString *error)
     cameras.folder = root.filePath(QStringLiteral("cfg/IPCams"));
     cameras.recordDir = root.filePath(QStringLiteral("storage"));
     cameras.viewSize = size;
-    cameras.motionDetection = false;
+    cameras.motionDetection = config.motionDetection;
     cameras.recording = config.recording;
     ViewFile::Content view;
     view.hasGeneral = true;

@@ -22,6 +22,8 @@ struct SampleConfig
     bool fullScreen = false;
     // The cameras record every frame into <folder>/storage; otherwise they only show their pictures.
     bool recording = false;
+    // The cameras' motion detectors run (recording, when on, still takes every frame).
+    bool motionDetection = false;
 };
 
 // Bounds of what a sample may ask for.

@@ -1,6 +1,7 @@
 // samplecfg: writes a sample installation's configuration for fake cameras on 127.0.0.1, for trying the
 // station by hand (scripts/start.sh) and for its tests and benchmark.
 //   samplecfg --folder DIR --port P [--port P ...] [--columns N] [--container WxH] [--full-screen] [--record]
+//             [--motion]
 #include "SampleConfig.h"
 
 #include <QCommandLineParser>
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     options.addOption({"container", "Size of each camera's container.", "WxH", "640x480"});
     options.addOption({"full-screen", "The screen covers the primary monitor."});
     options.addOption({"record", "The cameras record every frame into <folder>/storage."});
+    options.addOption({"motion", "The cameras' motion detectors run."});
     options.process(app);
     QTextStream err(stderr);
 
@@ -37,6 +39,7 @@ int main(int argc, char **argv)
     config.containerSize = QSize(size.value(0).toInt(), size.value(1).toInt());
     config.fullScreen = options.isSet("full-screen");
     config.recording = options.isSet("record");
+    config.motionDetection = options.isSet("motion");
 
     QString error;
     if (!WriteSampleConfig(config, &error)) {
