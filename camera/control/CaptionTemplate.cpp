@@ -4,33 +4,45 @@
 #include "util/FilesUtils.h"
 #include "util/StringUtils.h"
 
+#include <functional>
+#include <optional>
+
 QString ExpandTemplate(const QString &text, const CaptionValues &v, const QLocale &locale)
 {
-    const FormatSettings settings = FormatSettings::fromLocale(locale);
-    const auto time = [&](const QDateTime &moment) { return TimeToStr(moment.time(), settings); };
-    const std::pair<const char *, QString> tokens[] = {
-        {"{HOST}", v.host},
-        {"{PORT}", QString::number(v.port)},
-        {"{FPS}", FloatToStrGeneral(v.fps, settings.decimalSeparator)},
-        {"{DATE}", DateToStr(v.now.date(), settings)},
-        {"{TIME}", time(v.now)},
-        {"{NOW}", FormatDateTime(QStringLiteral("c"), v.now, locale)},
-        {"{FRAMESIZE}", QString::number(v.frameWidth) + QLatin1Char('x') + QString::number(v.frameHeight)},
-        {"{MOTIONTIME}", QString::number(v.analysisTimeUs) + QStringLiteral(" µS")},
-        {"{LASTMOTIONTIME}", time(v.lastMotionTime)},
-        {"{USERNAME}", v.userName},
-        {"{PASSWORD}", QString::fromLatin1(kPasswordMask)},
-        {"{PATH}", v.path},
-        {"{FRAMELEN}", FormatByteSize(v.lastFrameSize)},
-        {"{MODE}", v.multipart ? QStringLiteral("MJPEG") : QStringLiteral("JPEG")},
-        {"{FRAMESCOUNT}", QString::number(v.framesCount)},
-        {"{TRAF}", FormatByteSize(v.trafCount)},
-        {"{LASTERR}", v.lastErrorText},
+    // Every token begins with a brace: most captions hold none, and are painted with every frame.
+    if (!text.contains(QLatin1Char('{')))
+        return text;
+    std::optional<FormatSettings> formats;
+    const auto settings = [&]() -> const FormatSettings & {
+        if (!formats)
+            formats = FormatSettings::fromLocale(locale);
+        return *formats;
+    };
+    const auto time = [&](const QDateTime &moment) { return TimeToStr(moment.time(), settings()); };
+    // A value is made only when its token is in the text as it stands by then.
+    const std::pair<const char *, std::function<QString()>> tokens[] = {
+        {"{HOST}", [&] { return v.host; }},
+        {"{PORT}", [&] { return QString::number(v.port); }},
+        {"{FPS}", [&] { return FloatToStrGeneral(v.fps, settings().decimalSeparator); }},
+        {"{DATE}", [&] { return DateToStr(v.now.date(), settings()); }},
+        {"{TIME}", [&] { return time(v.now); }},
+        {"{NOW}", [&] { return FormatDateTime(QStringLiteral("c"), v.now, locale); }},
+        {"{FRAMESIZE}", [&] { return QString::number(v.frameWidth) + QLatin1Char('x') + QString::number(v.frameHeight); }},
+        {"{MOTIONTIME}", [&] { return QString::number(v.analysisTimeUs) + QStringLiteral(" µS"); }},
+        {"{LASTMOTIONTIME}", [&] { return time(v.lastMotionTime); }},
+        {"{USERNAME}", [&] { return v.userName; }},
+        {"{PASSWORD}", [&] { return QString::fromLatin1(kPasswordMask); }},
+        {"{PATH}", [&] { return v.path; }},
+        {"{FRAMELEN}", [&] { return FormatByteSize(v.lastFrameSize); }},
+        {"{MODE}", [&] { return v.multipart ? QStringLiteral("MJPEG") : QStringLiteral("JPEG"); }},
+        {"{FRAMESCOUNT}", [&] { return QString::number(v.framesCount); }},
+        {"{TRAF}", [&] { return FormatByteSize(v.trafCount); }},
+        {"{LASTERR}", [&] { return v.lastErrorText; }},
     };
     QString out = text;
     for (const auto &[token, value] : tokens) {
         if (out.contains(QLatin1String(token)))
-            out = ReplaceAll(out, QString::fromLatin1(token), value);
+            out = ReplaceAll(out, QString::fromLatin1(token), value());
     }
     return out;
 }

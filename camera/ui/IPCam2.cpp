@@ -948,6 +948,10 @@ void TIPCam2::TitlesError(TVKTPBaseClient *, int)
 
 QString TIPCam2::ExpandTemplate(const QString &text) const
 {
+    // The values are gathered for a text that holds a token (each begins with a brace) only: the
+    // caption is expanded for every frame painted.
+    if (!text.contains(QLatin1Char('{')))
+        return text;
     CaptionValues v;
     v.host = Host();
     v.port = Port();
