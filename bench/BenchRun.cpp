@@ -46,3 +46,28 @@ void printHandOffWaits(QTextStream &o, const HandOffWaits::Figures &figures)
     }
     o << "\n";
 }
+
+std::map<QString, qint64> threadTimeByName(const QList<ProcessUsage::ThreadCpu> &before,
+                                           const QList<ProcessUsage::ThreadCpu> &after, int guiThreadId)
+{
+    std::map<int, qint64> earlier;
+    for (const ProcessUsage::ThreadCpu &thread : before)
+        earlier[thread.threadId] = thread.cpuNanoseconds;
+    std::map<QString, qint64> byName;
+    for (const ProcessUsage::ThreadCpu &thread : after) {
+        const auto found = earlier.find(thread.threadId);
+        const QString name = thread.threadId == guiThreadId ? QStringLiteral("GUI thread") : thread.name;
+        byName[name] += thread.cpuNanoseconds - (found != earlier.end() ? found->second : 0);
+    }
+    return byName;
+}
+
+void printThreadTimes(QTextStream &o, const QString &what, const std::map<QString, qint64> &byName, qint64 frames)
+{
+    o << "  cpu per " << what << " by thread:";
+    for (const auto &[name, used] : byName) {
+        if (frames > 0 && double(used) / 1e6 / double(frames) >= 0.05)
+            o << " " << name << " " << QString::number(double(used) / 1e6 / double(frames), 'f', 2) << " ms;";
+    }
+    o << "\n";
+}

@@ -578,14 +578,7 @@ int runOnce(const QCommandLineParser &options)
     o << "  busiest thread: " << busiestName << ", " << QString::number(100 * busiestShare, 'f', 0)
       << " % of one core (GUI thread " << QString::number(100 * guiShare, 'f', 0) << " %, all other threads "
       << QString::number(100 * otherShare, 'f', 0) << " % of one core together)\n";
-    // Threads by name: the stream threads are "QThread", Qt's own pool (picture conversions while
-    // painting) "Thread (pooled)".
-    o << "  cpu per delivered frame by thread:";
-    for (const auto &[name, used] : nanosecondsByName) {
-        if (handled > 0 && double(used) / 1e6 / double(handled) >= 0.05)
-            o << " " << name << " " << QString::number(double(used) / 1e6 / double(handled), 'f', 2) << " ms;";
-    }
-    o << "\n";
+    printThreadTimes(o, QStringLiteral("delivered frame"), nanosecondsByName, handled);
     printHandOffWaits(o, handOffs);
     o << "  peak resident memory: " << (ProcessUsage::PeakResidentBytes() >> 20) << " MB; per camera beyond its pre-alarm buffer "
       << QString::number(perCameraBytes / 1048576.0, 'f', 1) << " MB = "

@@ -282,11 +282,13 @@ int run(const QCommandLineParser &options)
     const qint64 storedBefore = folderBytes(storage);
     const qint64 windowStartMs = QDateTime::currentMSecsSinceEpoch();
     const qint64 cpuBefore = ProcessUsage::ProcessCpuMicroseconds(pid);
+    const QList<ProcessUsage::ThreadCpu> threadsBefore = ProcessUsage::Threads(pid);
     const qint64 sentBefore = cameras.sent();
     QElapsedTimer window;
     window.start();
     runEvents(int(seconds * 1000));
     const qint64 cpuAfter = ProcessUsage::ProcessCpuMicroseconds(pid);
+    const std::map<QString, qint64> threadTimes = threadTimeByName(threadsBefore, ProcessUsage::Threads(pid), int(pid));
     const qint64 sentAfter = cameras.sent();
     const double windowSeconds = double(window.elapsed()) / 1000.0;
     const qint64 windowEndMs = QDateTime::currentMSecsSinceEpoch();
@@ -360,6 +362,7 @@ int run(const QCommandLineParser &options)
     o << "  cpu per frame: " << QString::number(cpuMsPerFrame, 'f', 2) << " ms (orbsen, user + system, "
       << measured << " frames; " << QString::number(double(cpuAfter - cpuBefore) / 1e6 / windowSeconds, 'f', 2)
       << " cores)\n";
+    printThreadTimes(o, QStringLiteral("frame"), threadTimes, measured);
     o << "  bare full-size decode per frame: " << QString::number(pacedDecodeMs, 'f', 2) << " ms paced at "
       << framesPerSecond << " fps\n";
     o << "  ratio: " << QString::number(pacedDecodeMs > 0 ? cpuMsPerFrame / pacedDecodeMs : 0, 'f', 2) << "\n";

@@ -90,10 +90,12 @@ qint64 ThreadCpuNanoseconds()
     return qint64(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
-QList<ThreadCpu> Threads()
+namespace {
+
+QList<ThreadCpu> threadsIn(const QString &taskFolder)
 {
     QList<ThreadCpu> threads;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
+    const QDir tasks(taskFolder);
     for (const QString &entry : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool ok = false;
         const int id = entry.toInt(&ok);
@@ -107,6 +109,18 @@ QList<ThreadCpu> Threads()
         threads.append(thread);
     }
     return threads;
+}
+
+} // namespace
+
+QList<ThreadCpu> Threads()
+{
+    return threadsIn(QStringLiteral("/proc/self/task"));
+}
+
+QList<ThreadCpu> Threads(qint64 pid)
+{
+    return threadsIn(QStringLiteral("/proc/%1/task").arg(pid));
 }
 
 qint64 ResidentBytes()

@@ -25,6 +25,8 @@ struct ThreadCpu
 };
 // Every thread of the process with the processor time it has used so far.
 QList<ThreadCpu> Threads();
+// The same of another process (any of the user's); empty when it is gone.
+QList<ThreadCpu> Threads(qint64 pid);
 
 // Resident memory now and its peak since the process started, in bytes; -1 when unknown.
 qint64 ResidentBytes();
