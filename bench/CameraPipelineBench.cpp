@@ -60,9 +60,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Goals of the camera pipeline: processor time per delivered frame against the paced bare full-size
-// decode, for a view of the picture's size and for a smaller one; motion decisions that agree.
-constexpr double kFullViewGoal = 1.3;
-constexpr double kSmallViewGoal = 0.8;
+// decode, for a view of the picture's size, for a smaller one and for detection without a view, of
+// large pictures (1920x1080) and of small ones (640x480, whose fixed costs per frame weigh more);
+// motion decisions that agree.
+struct RatioGoals
+{
+    double fullView, smallView, noView;
+};
+constexpr RatioGoals kLargePictureGoals{1.3, 0.75, 0.75};
+constexpr RatioGoals kSmallPictureGoals{1.4, 1.1, 1.1};
+constexpr int kSmallPictureMaxWidth = 800;
 constexpr double kAgreementGoalPercent = 99.0;
 constexpr qint64 kAgreementMinimumFrames = 200;
 constexpr double kMemoryGoalFrames = 8.0;
@@ -585,10 +592,11 @@ int runOnce(const QCommandLineParser &options)
       << QString::number(perCameraBytes / decodedFrameBytes, 'f', 1) << " decoded frames (pre-alarm buffers "
       << (preAlarmBytes >> 20) << " MB in all)\n";
     const double ratio = pacedDecodeMs > 0 ? cpuMsPerFrame / pacedDecodeMs : 0;
-    const double goal = smallView ? kSmallViewGoal : kFullViewGoal;
+    const RatioGoals &goals = clipWidth <= kSmallPictureMaxWidth ? kSmallPictureGoals : kLargePictureGoals;
+    const double goal = !settings.liveVideo ? goals.noView : smallView ? goals.smallView : goals.fullView;
     const qint64 lost = offered >= 0 ? offered - delivered - dropped : -1;
-    o << "  goals: cpu per frame at most " << goal << " x the paced decode at " << (smallView ? "a smaller" : "the picture's")
-      << " size: " << QString::number(ratio, 'f', 2) << ", " << verdict(ratio <= goal);
+    o << "  goals: cpu per frame at most " << goal << " x the paced decode"
+      << (!settings.liveVideo ? ", without a view" : smallView ? ", shown smaller" : ", shown at the picture's size") << ": " << QString::number(ratio, 'f', 2) << ", " << verdict(ratio <= goal);
     if (lost >= 0)
         o << "; no frame lost: " << lost << " lost, " << verdict(lost == 0);
     o << "; at most " << kMemoryGoalFrames << " decoded frames a camera beyond its pre-alarm buffer: "
