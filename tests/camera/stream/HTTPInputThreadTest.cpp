@@ -397,7 +397,10 @@ TEST_F(StreamReader, DecodeAndScaleSettingsReachTheDecoderAtTheNextFrame)
 TEST_F(StreamReader, TheDetectorsGridGetsEachPictureMeasuredAndAPictureForItAloneDecodedForIt)
 {
     ASSERT_TRUE(camera.start());
-    camera.setScript({{Step::send(FakeCamera::singleJpegAnswer(SmallJpeg(), false))}});
+    // Three pictures, one a connection; later connections are held silent, so no fourth frame comes
+    // before the reader stops.
+    const FakeCamera::Script picture{{Step::send(FakeCamera::singleJpegAnswer(SmallJpeg(), false))}};
+    camera.setScripts({picture, picture, picture, FakeCamera::Script{{Step::hold()}}});
     MakeReader();
     reader->SetDecode(true);
     reader->SetScale(true);
