@@ -260,9 +260,11 @@ public:
             m_process.waitForFinished(30000);
         }
     }
-    bool WaitShown()
+    bool WaitShown() { return WaitLine("shown", 60000); }
+    // Reads what the program printed until a line that starts so (its window's pings print lines too).
+    bool WaitLine(const QByteArray &start, int ms = 30000)
     {
-        return waitFor([&] { return m_process.canReadLine() && m_process.readLine().startsWith("shown"); }, 60000);
+        return waitFor([&] { return m_process.canReadLine() && m_process.readLine().startsWith(start); }, ms);
     }
     void Signal(int signal) { ::kill(pid_t(m_process.processId()), signal); }
     QProcess &Process() { return m_process; }
@@ -279,7 +281,8 @@ TEST_F(X11WindowProbeTest, AProgramAnswersThenHangsAndAfterACrashItsWindowIsGone
     ASSERT_TRUE(waitFor([&] { return probe(windows, title) == true; }, 30000));
 
     helper.Signal(SIGUSR1);
-    ASSERT_TRUE(waitFor([&] { return helper.Process().canReadLine(); }));  // "blocked"
+    // The pings of the tests before printed lines too: only "blocked" says the program no longer answers.
+    ASSERT_TRUE(helper.WaitLine("blocked"));
     EXPECT_EQ(probe(windows, title), false);
 
     TitledWindow second(title + QStringLiteral(" 2"));
