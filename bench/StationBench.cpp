@@ -38,16 +38,17 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
-#include <QtEndian>
 
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -137,23 +138,6 @@ qint64 storedFrameNumber(const QByteArray &head)
         return -1;
     const int sceneComment = (uchar(head.at(4)) << 8) | uchar(head.at(5));
     return JpegNumber(head.left(2) + head.mid(4 + sceneComment));
-}
-
-// The frame numbers in a scene, in the index's order.
-QList<qint64> sceneFrameNumbers(const QString &dataFileName, const QString &indexFileName)
-{
-    QFile data(dataFileName), index(indexFileName);
-    QList<qint64> numbers;
-    if (!data.open(QIODevice::ReadOnly) || !index.open(QIODevice::ReadOnly))
-        return numbers;
-    const QByteArray records = index.readAll();
-    for (qsizetype at = 0; at + 16 <= records.size(); at += 16) {
-        const qint64 offset = qFromLittleEndian<qint64>(records.constData() + at + 8);
-        if (!data.seek(offset))
-            continue;
-        numbers.append(storedFrameNumber(data.read(1024)));
-    }
-    return numbers;
 }
 
 // The hand-off waits orbsen logged while the window lasted (see HandOffWaits::StartLog).
@@ -313,21 +297,29 @@ int run(const QCommandLineParser &options)
     checking.start();
     SceneCheckOptions check;
     check.threads = QThread::idealThreadCount();
+    // A scene lies in its camera's folder, named as the sample names the cameras.
+    QHash<QString, int> cameraOfFolder;
+    for (int i = 0; i < count; ++i)
+        cameraOfFolder.insert(SampleCameraName(i), i);
+    std::vector<std::vector<qint64>> numbers(size_t(cameras.list.size()));
+    std::mutex numbersLock;
+    check.checkFrame = [&](const QString &dataFileName, const QByteArray &frame) {
+        const int camera = cameraOfFolder.value(QDir(storage).relativeFilePath(dataFileName).section(QLatin1Char('/'), 0, 0), -1);
+        if (camera >= 0) {
+            const qint64 number = storedFrameNumber(frame);
+            const std::lock_guard lock(numbersLock);
+            numbers[size_t(camera)].push_back(number);
+        }
+        return QString();
+    };
     qint64 recorded = 0, tailBytes = 0;
     int scenes = 0, broken = 0;
-    std::vector<std::vector<qint64>> numbers(size_t(cameras.list.size()));
     for (const SceneCheckResult &scene : CheckSceneTree(storage, check)) {
         ++scenes;
         recorded += scene.indexedFrames;
         tailBytes += scene.tailBytes;
         if (!scene.IsWhole())
             ++broken;
-        for (int i = 0; i < count; ++i) {
-            if (scene.dataFileName.contains(QLatin1Char('/') + SampleCameraName(i) + QLatin1Char('/'))) {
-                for (const qint64 number : sceneFrameNumbers(scene.dataFileName, scene.indexFileName))
-                    numbers[size_t(i)].push_back(number);
-            }
-        }
     }
     const double checkSeconds = double(checking.elapsed()) / 1000.0;
     qint64 notRecorded = 0, recordedTwice = 0, foreign = 0;

@@ -306,7 +306,7 @@ int runParent(const QCommandLineParser &options)
     SceneCheckOptions check;
     // Every recorded frame must be, byte for byte, the frame a camera sent under its number.
     qint64 framesCompared = 0, framesDiffering = 0;
-    check.checkFrame = [&](const QByteArray &stored) {
+    check.checkFrame = [&](const QString &, const QByteArray &stored) {
         ++framesCompared;
         const QString problem = sentFrameProblem(stored, cameraOptions.clip);
         framesDiffering += problem.isEmpty() ? 0 : 1;

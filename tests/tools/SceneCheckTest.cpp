@@ -204,7 +204,9 @@ TEST_F(SceneCheckTest, FurtherFrameCheckSeesEveryWholeFrameAsStored)
     const QList<QByteArray> frames = writeScene(3);
     QList<QByteArray> seen;
     SceneCheckOptions options;
-    options.checkFrame = [&](const QByteArray &stored) {
+    QStringList scenes;
+    options.checkFrame = [&](const QString &dataFileName, const QByteArray &stored) {
+        scenes.append(dataFileName);
         seen.append(stored);
         return seen.size() == 2 ? QStringLiteral("not the one sent") : QString();
     };
@@ -216,6 +218,7 @@ TEST_F(SceneCheckTest, FurtherFrameCheckSeesEveryWholeFrameAsStored)
         EXPECT_EQ(seen[i], data.mid(offsetOf(i), i < 2 ? offsetOf(i + 1) - offsetOf(i) : -1)) << i;
         EXPECT_TRUE(seen[i].endsWith(frames[i].mid(2))) << i;
     }
+    EXPECT_EQ(scenes, QStringList(3, dataName())) << "each frame comes with its scene";
 }
 
 TEST_F(SceneCheckTest, StructureAloneWithoutDecoding)
@@ -269,7 +272,7 @@ TEST_F(SceneCheckTest, ScenesCheckedOnSeveralThreadsComeOutAsOneByOne)
     damaged.close();
     std::atomic<int> seen{0};
     SceneCheckOptions options;
-    options.checkFrame = [&](const QByteArray &) {
+    options.checkFrame = [&](const QString &, const QByteArray &) {
         ++seen;
         return QString();
     };

@@ -155,7 +155,7 @@ SceneCheckResult CheckScene(const QString &dataFileName, const QString &indexFil
             frame.truncate(jpegEnd);
         }
         if (options.checkFrame) {
-            const QString problem = options.checkFrame(frame);
+            const QString problem = options.checkFrame(dataFileName, frame);
             if (!problem.isEmpty())
                 checker.problem(frameName + QStringLiteral(": ") + problem);
         }

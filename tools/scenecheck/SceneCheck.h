@@ -24,9 +24,9 @@ struct SceneCheckOptions
     qint64 maxFrameBytes = 64LL * 1024 * 1024;
     // Problems listed per scene before the check gives up on it.
     int maxProblems = 8;
-    // A further check of every indexed frame that is one whole picture, given its bytes as stored (frame
-    // comment included): a problem text, or empty when the frame passes.
-    std::function<QString(const QByteArray &frame)> checkFrame;
+    // A further check of every indexed frame that is one whole picture, given its scene's data file and
+    // its bytes as stored (frame comment included): a problem text, or empty when the frame passes.
+    std::function<QString(const QString &dataFileName, const QByteArray &frame)> checkFrame;
     // Scenes checked at once by CheckSceneTree, each on a thread of its own (checkFrame must then take
     // calls from several threads); 1 checks them one after another.
     int threads = 1;
