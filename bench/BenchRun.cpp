@@ -47,18 +47,30 @@ void printHandOffWaits(QTextStream &o, const HandOffWaits::Figures &figures)
     o << "\n";
 }
 
-std::map<QString, qint64> threadTimeByName(const QList<ProcessUsage::ThreadCpu> &before,
-                                           const QList<ProcessUsage::ThreadCpu> &after, int guiThreadId)
+QList<ProcessUsage::ThreadCpu> threadTimeBetween(const QList<ProcessUsage::ThreadCpu> &before,
+                                                 const QList<ProcessUsage::ThreadCpu> &after)
 {
     std::map<int, qint64> earlier;
     for (const ProcessUsage::ThreadCpu &thread : before)
         earlier[thread.threadId] = thread.cpuNanoseconds;
-    std::map<QString, qint64> byName;
-    for (const ProcessUsage::ThreadCpu &thread : after) {
+    QList<ProcessUsage::ThreadCpu> used = after;
+    for (ProcessUsage::ThreadCpu &thread : used) {
         const auto found = earlier.find(thread.threadId);
-        const QString name = thread.threadId == guiThreadId ? QStringLiteral("GUI thread") : thread.name;
-        byName[name] += thread.cpuNanoseconds - (found != earlier.end() ? found->second : 0);
+        thread.cpuNanoseconds -= found != earlier.end() ? found->second : 0;
     }
+    return used;
+}
+
+QString threadKind(const ProcessUsage::ThreadCpu &thread, int guiThreadId)
+{
+    return thread.threadId == guiThreadId ? QStringLiteral("GUI thread") : thread.name;
+}
+
+std::map<QString, qint64> threadTimeByName(const QList<ProcessUsage::ThreadCpu> &used, int guiThreadId)
+{
+    std::map<QString, qint64> byName;
+    for (const ProcessUsage::ThreadCpu &thread : used)
+        byName[threadKind(thread, guiThreadId)] += thread.cpuNanoseconds;
     return byName;
 }
 

@@ -306,7 +306,7 @@ struct Snapshot
 {
     Clock::time_point at;
     qint64 cpuMicroseconds = 0;
-    std::map<int, ProcessUsage::ThreadCpu> threads;
+    QList<ProcessUsage::ThreadCpu> threads;
     qint64 delivered = 0, dropped = 0, recorded = 0;
 
     static Snapshot take(const CameraRig &rig)
@@ -314,8 +314,7 @@ struct Snapshot
         Snapshot s;
         s.at = Clock::now();
         s.cpuMicroseconds = ProcessUsage::ProcessCpuMicroseconds();
-        for (const ProcessUsage::ThreadCpu &thread : ProcessUsage::Threads())
-            s.threads[thread.threadId] = thread;
+        s.threads = ProcessUsage::Threads();
         s.delivered = rig.DeliveredTotal();
         for (int i = 0; i < rig.Count(); ++i) {
             s.dropped += rig.Cam(i).DropFramesCount();
@@ -536,20 +535,17 @@ int runOnce(const QCommandLineParser &options)
     const int guiThreadId = int(QCoreApplication::applicationPid());
     QString busiestName;
     double busiestShare = 0, guiShare = 0, otherShare = 0;
-    std::map<QString, qint64> nanosecondsByName;
-    for (const auto &[id, thread] : last.threads) {
-        const auto before = first.threads.find(id);
-        const qint64 used = thread.cpuNanoseconds - (before != first.threads.end() ? before->second.cpuNanoseconds : 0);
-        const double share = double(used) / 1e9 / wallSeconds;
-        const QString name = id == guiThreadId ? QStringLiteral("GUI thread") : thread.name;
-        nanosecondsByName[name] += used;
-        if (id == guiThreadId)
+    const QList<ProcessUsage::ThreadCpu> used = threadTimeBetween(first.threads, last.threads);
+    const std::map<QString, qint64> nanosecondsByName = threadTimeByName(used, guiThreadId);
+    for (const ProcessUsage::ThreadCpu &thread : used) {
+        const double share = double(thread.cpuNanoseconds) / 1e9 / wallSeconds;
+        if (thread.threadId == guiThreadId)
             guiShare = share;
         else
             otherShare += share;
         if (share > busiestShare) {
             busiestShare = share;
-            busiestName = name;
+            busiestName = threadKind(thread, guiThreadId);
         }
     }
 

@@ -272,7 +272,7 @@ int run(const QCommandLineParser &options)
     window.start();
     runEvents(int(seconds * 1000));
     const qint64 cpuAfter = ProcessUsage::ProcessCpuMicroseconds(pid);
-    const std::map<QString, qint64> threadTimes = threadTimeByName(threadsBefore, ProcessUsage::Threads(pid), int(pid));
+    const std::map<QString, qint64> threadTimes = threadTimeByName(threadTimeBetween(threadsBefore, ProcessUsage::Threads(pid)), int(pid));
     const qint64 sentAfter = cameras.sent();
     const double windowSeconds = double(window.elapsed()) / 1000.0;
     const qint64 windowEndMs = QDateTime::currentMSecsSinceEpoch();
